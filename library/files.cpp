@@ -1,0 +1,113 @@
+#include "files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace pelrec {
+
+bool FileDescriptor::close() {
+    if (fd_ < 0) return true;
+    const int result = ::close(fd_);
+    fd_ = -1;
+    return result == 0;
+}
+
+InFile::InFile(FileDescriptor fd, InputMode mode, std::uint64_t size)
+    : fd_(std::move(fd)), mode_(mode), size_(size) {}
+
+std::size_t InFile::readRaw(char* dst, std::size_t n) {
+    for (;;) {
+        const ssize_t got = ::read(fd_.get(), dst, n);
+        if (got >= 0) return static_cast<std::size_t>(got);
+        if (errno != EINTR) {
+            failed_ = true;
+            return 0;
+        }
+    }
+}
+
+std::size_t InFile::dropTextModeBytes(char* data, std::size_t n) {
+    if (const void* ctrlZ = std::memchr(data, 0x1A, n)) {
+        n = static_cast<const char*>(ctrlZ) - data;
+        ended_ = true;
+    }
+    char* out = data;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (data[i] != '\r') *out++ = data[i];
+    }
+    return out - data;
+}
+
+std::size_t InFile::read(char* dst, std::size_t n) {
+    while (!ended_ && n > 0) {
+        std::size_t got = readRaw(dst, n);
+        if (got == 0) {
+            ended_ = true;
+            break;
+        }
+        if (mode_ == InputMode::Text) got = dropTextModeBytes(dst, got);
+        if (got > 0) return got;
+    }
+    return 0;
+}
+
+OutFile::OutFile(FileDescriptor fd, OutputMode mode)
+    : fd_(std::move(fd)), mode_(mode), buffer_(new char[kBufferSize]) {}
+
+void OutFile::write(const char* data, std::size_t n) {
+    while (n > 0) {
+        if (used_ == kBufferSize) flush();
+        const std::size_t chunk = std::min(n, kBufferSize - used_);
+        std::memcpy(buffer_.get() + used_, data, chunk);
+        used_ += chunk;
+        data += chunk;
+        n -= chunk;
+    }
+}
+
+void OutFile::text(const char* s) { write(s, std::strlen(s)); }
+
+void OutFile::hex(unsigned value, int width) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    char digits[8];
+    int n = 0;
+    do {
+        digits[n++] = kDigits[value & 0x0F];
+        value >>= 4;
+    } while (value != 0);
+    while (n < width) digits[n++] = '0';
+    while (n > 0) put(digits[--n]);
+}
+
+void OutFile::lineEnd() {
+    if (mode_ == OutputMode::Text) put('\r');
+    put('\n');
+}
+
+void OutFile::flush() {
+    const char* data = buffer_.get();
+    std::size_t left = used_;
+    used_ = 0;
+    while (left > 0 && !failed_) {
+        const ssize_t done = ::write(fd_.get(), data, left);
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) {
+            // Once a write fails the rest of the output is lost anyway.
+            failed_ = true;
+            break;
+        }
+        data += done;
+        left -= static_cast<std::size_t>(done);
+    }
+}
+
+bool OutFile::close() {
+    if (!fd_.valid()) return !failed_;
+    flush();
+    if (!fd_.close()) failed_ = true;
+    return !failed_;
+}
+
+} // namespace pelrec

@@ -1,0 +1,42 @@
+// Intel HEX to a binary image exactly as large as the ROM, 0xFF where no record
+// wrote.
+#include "frame.h"
+#include "intelhex.h"
+#include "pelrec.h"
+#include "romsize.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace pelrec {
+namespace {
+
+Result convertHexToBinary(InFile& in, OutFile& out, std::uint32_t rom) {
+    std::vector<unsigned char> image(kMaxRom, 0xFF);
+    IntelReader reader(in);
+    IntelRecord record;
+    while (reader.next(record)) {
+        if (record.start > rom) return kAddressError; // a record may start right at the end
+        if (record.type != kIntelData) continue;
+        // Bytes past the 1 MiB image have nowhere to go; those past rom are never
+        // written out either.
+        const std::uint32_t stored =
+            std::min<std::uint32_t>(static_cast<std::uint32_t>(record.pairs), kMaxRom - record.start);
+        for (std::uint32_t i = 0; i < stored; ++i)
+            image[record.start + i] = static_cast<unsigned char>(record.dataByte(static_cast<int>(i)));
+    }
+    if (in.failed()) return kFileError;
+    out.write(reinterpret_cast<const char*>(image.data()), rom);
+    return kOk;
+}
+
+} // namespace
+} // namespace pelrec
+
+extern "C" int h2b(const char* input, const char* output, const char* romsizeText) {
+    using namespace pelrec;
+    return runConversion(input, InputMode::Text, output, OutputMode::Binary,
+                         [romsizeText](InFile& in, OutFile& out) {
+                             return convertHexToBinary(in, out, romsize(romsizeText));
+                         });
+}

@@ -1,0 +1,59 @@
+#include "intelhex.h"
+
+#include <algorithm>
+
+namespace pelrec {
+
+void IntelWriter::begin(int count, unsigned address, int type) {
+    out_.put(':');
+    out_.hex2(count);
+    out_.hex(address, 4);
+    out_.hex2(type);
+    sum_ = count + static_cast<int>((address >> 8) & 0xFF) + static_cast<int>(address & 0xFF) + type;
+}
+
+void IntelWriter::end() {
+    out_.hex2(-sum_ & 0xFF);
+    out_.lineEnd();
+}
+
+void IntelWriter::segment(unsigned value) {
+    begin(2, 0, kIntelSegment);
+    // Two data bytes, high first; a value above 0xFFFF shows all its digits.
+    sum_ += static_cast<int>((value >> 8) & 0xFF) + static_cast<int>(value & 0xFF);
+    out_.hex(value, 4);
+    end();
+}
+
+void IntelWriter::endOfFile() {
+    begin(0, 0, kIntelEndOfFile);
+    end();
+}
+
+bool IntelReader::decode(const Piece& piece, IntelRecord& record) const {
+    const char* p = piece.text;
+    if (p[0] != ':' || !piece.has(2) || !passesScreening(p[1]) || !passesScreening(p[2]))
+        return false;
+    if (!piece.has(8)) return false;
+    record.count = hexbyte(p[1], p[2]);
+    record.address = 256 * hexbyte(p[3], p[4]) + hexbyte(p[5], p[6]);
+    record.type = hexbyte(p[7], p[8]);
+    if (record.type == kIntelSegment && !piece.has(12)) return false;
+    record.start = base_ + static_cast<std::uint32_t>(record.address);
+    record.data = p + 9;
+    record.pairs = std::min(record.count, static_cast<int>((piece.lineLength - 9) / 2));
+    return true;
+}
+
+bool IntelReader::next(IntelRecord& record) {
+    Piece piece;
+    while (lines_.next(piece)) {
+        if (!decode(piece, record)) continue;
+        if (record.type == kIntelSegment)
+            base_ = static_cast<std::uint32_t>(256 * record.dataByte(0) + record.dataByte(1)) * 16;
+        return true;
+    }
+    return false;
+}
+
+} // namespace pelrec

@@ -1,0 +1,68 @@
+// Intel HEX records: the writer used by b2h and m2h, the reader used by h2b and h2m.
+#ifndef PELREC_INTELHEX_H
+#define PELREC_INTELHEX_H
+
+#include "files.h"
+#include "hexpair.h"
+#include "linereader.h"
+
+#include <cstdint>
+
+namespace pelrec {
+
+enum IntelType : int { kIntelData = 0, kIntelEndOfFile = 1, kIntelSegment = 2 };
+
+// Writes one record at a time: begin() the header, byte() each data byte, end()
+// the checksum and the line end. The checksum is summed as the record is written.
+class IntelWriter {
+  public:
+    explicit IntelWriter(OutFile& out) : out_(out) {}
+
+    void begin(int count, unsigned address, int type);
+    void byte(int value) {
+        sum_ += value;
+        out_.hex2(value);
+    }
+    void end();
+
+    // Extended segment address record; the value is written as four or more digits.
+    void segment(unsigned value);
+    void endOfFile();
+
+  private:
+    OutFile& out_;
+    int sum_ = 0;
+};
+
+struct IntelRecord {
+    int count;
+    int address;
+    int type;
+    // Segment base in force before this record, plus its address: where its first
+    // data byte belongs, and what the address tests look at.
+    std::uint32_t start;
+    const char* data; // the first data pair
+    int pairs;        // data pairs the line holds, at most count
+
+    int dataByte(int i) const { return hexbyte(data[2 * i], data[2 * i + 1]); }
+};
+
+// Delivers the records of an Intel HEX file in order and keeps the segment base.
+// Lines that are not records, and records too short for their address and type
+// (or a segment record for its value), are skipped without a word.
+class IntelReader {
+  public:
+    explicit IntelReader(InFile& in) : lines_(in, false) {}
+
+    bool next(IntelRecord& record);
+
+  private:
+    bool decode(const Piece& piece, IntelRecord& record) const;
+
+    LineReader lines_;
+    std::uint32_t base_ = 0;
+};
+
+} // namespace pelrec
+
+#endif

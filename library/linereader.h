@@ -1,0 +1,54 @@
+// Bounded line reading shared by the three readers of text.
+//
+// Each read delivers at most 253 characters and stops after a LF, so a longer
+// line arrives as several pieces and a record may start only where a piece does.
+// A record longer than one read still takes its fields from the rest of its own
+// line, so every piece also shows what follows it up to the line's end.
+#ifndef PELREC_LINEREADER_H
+#define PELREC_LINEREADER_H
+
+#include "files.h"
+
+#include <cstddef>
+#include <memory>
+
+namespace pelrec {
+
+struct Piece {
+    const char* text;   // first character of the piece
+    std::size_t length; // characters this read delivered, LF included
+    // Characters from text up to the end of its line (LF excluded), capped at
+    // LineReader::kLookAhead: no record field reaches that far.
+    std::size_t lineLength;
+
+    bool has(std::size_t position) const { return position < lineLength; }
+};
+
+class LineReader {
+  public:
+    static constexpr std::size_t kReadSize = 253;
+    // The farthest field any record can ask for is the last data pair of count
+    // 408 (the largest pair value), ending at position 824.
+    static constexpr std::size_t kLookAhead = 1024;
+
+    // crEndsLine: in binary mode, a CR right before the LF belongs to the line end.
+    LineReader(InFile& in, bool crEndsLine);
+
+    // The next piece; false at the end of the input.
+    bool next(Piece& piece);
+
+  private:
+    static constexpr std::size_t kCapacity = (1 << 16) + kLookAhead;
+    void fill(); // keeps at least kLookAhead characters ahead unless the input ends
+
+    InFile& in_;
+    bool crEndsLine_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+    bool inputEnded_ = false;
+};
+
+} // namespace pelrec
+
+#endif

@@ -1,0 +1,31 @@
+/* pelrec: converts ROM images between raw binary, Intel HEX and Motorola S-records.
+ *
+ * Each call converts one whole file into another and returns:
+ *   0  conversion finished
+ *   1  the input cannot be opened or read, the output cannot be created or written,
+ *      or both names are the same file
+ *   2  the binary input is larger than the ROM size   (b2h only)
+ *   5  a record lies outside the permitted address range
+ * All arguments are NUL-terminated 8-bit strings owned by the caller. The ROM size
+ * text is one of "16k" "32k" "64k" "128k" "256k" "512k" "1024k"; any other text
+ * means 1024k. */
+#ifndef PELREC_H
+#define PELREC_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define PELREC_EXPORT __attribute__((visibility("default")))
+
+/* The library's callers import these under the names with a leading underscore. */
+PELREC_EXPORT int b2h(const char* input, const char* output, const char* romsize) __asm__("_b2h");
+PELREC_EXPORT int h2b(const char* input, const char* output, const char* romsize) __asm__("_h2b");
+PELREC_EXPORT int m2h(const char* input, const char* output) __asm__("_m2h");
+PELREC_EXPORT int h2m(const char* input, const char* output) __asm__("_h2m");
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Sets up, builds and tests pelgrin, or opens its window.
+#
+#   tools/build.sh test     install what is missing, build, run every test
+#                           (a normal build and one under ASan + UBSan)
+#   tools/build.sh window   install what is missing, build, open the window
+#
+# Run as root on Debian 12 (packages are installed with apt-get when missing).
+set -euo pipefail
+
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$top"
+
+packages=(
+  g++ cmake ninja-build pkg-config
+  googletest libgtest-dev
+  binutils srecord clang-format
+  qt6-base-dev qt6-base-dev-tools libgl-dev
+  fonts-liberation fonts-ipafont-gothic
+)
+
+install_missing() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if ((${#missing[@]})); then
+    echo "Installing: ${missing[*]}"
+    if [ "$(id -u)" -ne 0 ]; then
+      echo "Missing packages need root: run this command as root (or with sudo)." >&2
+      exit 1
+    fi
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+}
+
+configure_and_build() { # build-dir, extra cmake arguments...
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELREC_WERROR=ON "$@"
+  cmake --build "$dir" --parallel "$(nproc)"
+}
+
+run_tests() {
+  configure_and_build build
+  QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure --parallel "$(nproc)"
+  configure_and_build build-sanitize -DPELREC_SANITIZE=ON
+  QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir build-sanitize --output-on-failure --parallel "$(nproc)"
+}
+
+open_window() {
+  configure_and_build build
+  if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "No display: set DISPLAY (X11) or WAYLAND_DISPLAY to open the pelgrin window." >&2
+    exit 1
+  fi
+  exec build/app/pelgrin
+}
+
+case "${1:-}" in
+test)
+  install_missing
+  run_tests
+  ;;
+window)
+  install_missing
+  open_window
+  ;;
+*)
+  echo "usage: $0 test|window" >&2
+  exit 2
+  ;;
+esac
