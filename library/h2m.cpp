@@ -1,0 +1,45 @@
+// Intel HEX to Motorola S-records, record for record: each data record becomes S2
+// records at its full address, each end-of-file record an S8 terminator.
+#include "frame.h"
+#include "intelhex.h"
+#include "pelrec.h"
+#include "srecord.h"
+
+#include <algorithm>
+
+namespace pelrec {
+namespace {
+
+constexpr std::uint32_t kMaxAddress = 0xFFFFF;
+
+// A record longer than one S2 record can hold continues in the next.
+void writeData(SRecordWriter& writer, const IntelRecord& record) {
+    int done = 0;
+    do {
+        const int n = std::min(record.pairs - done, SRecordWriter::kMaxS2Data);
+        writer.beginS2(n + 4, record.start + static_cast<std::uint32_t>(done));
+        for (int i = done; i < done + n; ++i) writer.byte(record.dataByte(i));
+        writer.end();
+        done += n;
+    } while (done < record.pairs);
+}
+
+Result convertHexToMotorola(InFile& in, OutFile& out) {
+    SRecordWriter writer(out);
+    IntelReader reader(in);
+    IntelRecord record;
+    while (reader.next(record)) {
+        if (record.start > kMaxAddress) return kAddressError;
+        if (record.type == kIntelEndOfFile) writer.terminatorS8();
+        if (record.type == kIntelData) writeData(writer, record);
+    }
+    return kOk;
+}
+
+} // namespace
+} // namespace pelrec
+
+extern "C" int h2m(const char* input, const char* output) {
+    using namespace pelrec;
+    return runConversion(input, InputMode::Text, output, OutputMode::Binary, convertHexToMotorola);
+}

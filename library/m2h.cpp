@@ -1,0 +1,68 @@
+// Motorola S-records to Intel HEX, record for record: each S1/S2/S3 record becomes
+// one data record at the low 16 bits of its address, under a segment record
+// whenever its 64 KiB segment is not the one in force.
+#include "frame.h"
+#include "intelhex.h"
+#include "pelrec.h"
+#include "srecord.h"
+
+namespace pelrec {
+namespace {
+
+constexpr std::uint32_t kMaxAddress = 0xFFFFF;
+constexpr std::uint32_t kSegmentBits = 0xF0000;
+
+class MotorolaToHex {
+  public:
+    explicit MotorolaToHex(OutFile& out) : writer_(out) {}
+
+    Result convert(InFile& in) {
+        writer_.segment(0);
+        SRecordReader reader(in);
+        SRecord record;
+        while (reader.next(record)) {
+            if (record.type == 0) continue; // header
+            if (!record.isData()) {
+                writer_.endOfFile(); // every record of type 4 and above
+                segmentBits_ = 0;
+                continue;
+            }
+            if (!convertData(record)) return kAddressError;
+        }
+        return kOk;
+    }
+
+  private:
+    // false when the record lies above 1 MiB; its segment record and header are
+    // written by then.
+    bool convertData(const SRecord& record) {
+        const std::uint32_t bits = record.type == 1 ? 0 : record.address & kSegmentBits;
+        // An S2/S3 record announces its segment when it leaves the previous
+        // record's; any record also does when the segment last written is not its
+        // own, so that no data lands under a stale segment.
+        const bool leavesPrevious = record.type != 1 && bits != segmentBits_;
+        if (leavesPrevious || bits != segmentWritten_) {
+            writer_.segment(((record.address >> 16) & 0xFF) * 0x1000);
+            segmentWritten_ = bits;
+        }
+        segmentBits_ = bits;
+        writer_.begin(record.pairs, record.address & 0xFFFF, kIntelData);
+        if (record.address > kMaxAddress) return false;
+        for (int i = 0; i < record.pairs; ++i) writer_.byte(record.dataByte(i));
+        writer_.end();
+        return true;
+    }
+
+    IntelWriter writer_;
+    std::uint32_t segmentBits_ = 0;    // segment bits of the previous record
+    std::uint32_t segmentWritten_ = 0; // segment bits of the last segment record
+};
+
+} // namespace
+} // namespace pelrec
+
+extern "C" int m2h(const char* input, const char* output) {
+    using namespace pelrec;
+    return runConversion(input, InputMode::Binary, output, OutputMode::Text,
+                         [](InFile& in, OutFile& out) { return MotorolaToHex(out).convert(in); });
+}

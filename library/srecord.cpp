@@ -1,0 +1,55 @@
+#include "srecord.h"
+
+#include <algorithm>
+
+namespace pelrec {
+
+void SRecordWriter::begin(char type, int count, std::uint32_t address) {
+    out_.put('S');
+    out_.put(type);
+    out_.hex2(count);
+    out_.hex(address, 6);
+    sum_ = count + static_cast<int>((address >> 16) & 0xFF) +
+           static_cast<int>((address >> 8) & 0xFF) + static_cast<int>(address & 0xFF);
+}
+
+void SRecordWriter::end() {
+    out_.hex2(~sum_ & 0xFF);
+    out_.lineEnd();
+}
+
+void SRecordWriter::terminatorS8() {
+    begin('8', 4, 0);
+    end();
+}
+
+bool SRecordReader::decode(const Piece& piece, SRecord& record) {
+    const char* p = piece.text;
+    if (p[0] != 'S' || !piece.has(1) || !passesScreening(p[1])) return false;
+    record.type = hexbyte('0', p[1]);
+    if (!record.isData()) return true; // headers and terminators need no other field
+
+    const int addressBytes = record.type + 1;
+    const std::size_t dataPosition = 4 + 2 * static_cast<std::size_t>(addressBytes);
+    if (!piece.has(dataPosition - 1)) return false;
+    record.count = hexbyte(p[2], p[3]);
+    const int dataBytes = record.count - addressBytes - 1;
+    if (dataBytes < 0) return false;
+
+    record.address = 0;
+    for (int i = 0; i < addressBytes; ++i)
+        record.address = record.address * 256 + static_cast<std::uint32_t>(hexbyte(p[4 + 2 * i], p[5 + 2 * i]));
+    record.data = p + dataPosition;
+    record.pairs = std::min(dataBytes, static_cast<int>((piece.lineLength - dataPosition) / 2));
+    return true;
+}
+
+bool SRecordReader::next(SRecord& record) {
+    Piece piece;
+    while (lines_.next(piece)) {
+        if (decode(piece, record)) return true;
+    }
+    return false;
+}
+
+} // namespace pelrec

@@ -1,0 +1,66 @@
+// Motorola S-records: the writer used by h2m, the reader used by m2h.
+#ifndef PELREC_SRECORD_H
+#define PELREC_SRECORD_H
+
+#include "files.h"
+#include "hexpair.h"
+#include "linereader.h"
+
+#include <cstdint>
+
+namespace pelrec {
+
+// Writes one record at a time: begin() the type, count and 24-bit address,
+// byte() each data byte, end() the one's-complement checksum and the line end.
+class SRecordWriter {
+  public:
+    // The most data bytes one S2 record holds: its count (data + 4) is one pair.
+    static constexpr int kMaxS2Data = 0xFF - 4;
+
+    explicit SRecordWriter(OutFile& out) : out_(out) {}
+
+    void beginS2(int count, std::uint32_t address) { begin('2', count, address); }
+    void byte(int value) {
+        sum_ += value;
+        out_.hex2(value);
+    }
+    void end();
+
+    void terminatorS8();
+
+  private:
+    void begin(char type, int count, std::uint32_t address);
+
+    OutFile& out_;
+    int sum_ = 0;
+};
+
+struct SRecord {
+    int type; // the type character read as one hex digit: '0' 0 ... '9' 9, letters 9 and up
+    int count;
+    std::uint32_t address;
+    const char* data; // the first data pair, after the address
+    int pairs;        // data pairs the line holds, at most count - address bytes - 1
+
+    bool isData() const { return type >= 1 && type <= 3; }
+    int dataByte(int i) const { return hexbyte(data[2 * i], data[2 * i + 1]); }
+};
+
+// Delivers the records of an S-record file in order. Lines that are not
+// records, and data records too short for their count and address or whose count
+// leaves no room for the checksum, are skipped without a word.
+class SRecordReader {
+  public:
+    explicit SRecordReader(InFile& in) : lines_(in, true) {}
+
+    bool next(SRecord& record);
+
+  private:
+    static bool decode(const Piece& piece, SRecord& record);
+
+    LineReader lines_;
+};
+
+} // namespace pelrec
+
+#endif
