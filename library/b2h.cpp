@@ -22,7 +22,8 @@ Result convertBinaryToHex(InFile& in, OutFile& out, std::uint64_t size, std::uin
     char block[kBlock];
     std::uint64_t offset = 0;
     while (offset < size) {
-        const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, size - offset));
+        const std::size_t wanted =
+            static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, size - offset));
         std::size_t got = 0;
         while (got < wanted) {
             const std::size_t n = in.read(block + got, wanted - got);
@@ -32,7 +33,8 @@ Result convertBinaryToHex(InFile& in, OutFile& out, std::uint64_t size, std::uin
         for (std::size_t i = 0; i < got; i += kRecordBytes, offset += kRecordBytes) {
             if (offset > 0 && offset % kSegmentBytes == 0)
                 writer.segment(static_cast<unsigned>(offset / kSegmentBytes) * 0x1000);
-            const int count = static_cast<int>(std::min<std::uint64_t>(kRecordBytes, size - offset));
+            const int count =
+                static_cast<int>(std::min<std::uint64_t>(kRecordBytes, size - offset));
             writer.begin(count, static_cast<unsigned>(offset % kSegmentBytes), kIntelData);
             for (int k = 0; k < count; ++k) writer.byte(static_cast<unsigned char>(block[i + k]));
             writer.end();

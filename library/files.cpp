@@ -67,7 +67,9 @@ void OutFile::write(const char* data, std::size_t n) {
     }
 }
 
-void OutFile::text(const char* s) { write(s, std::strlen(s)); }
+void OutFile::text(const char* s) {
+    write(s, std::strlen(s));
+}
 
 void OutFile::hex(unsigned value, int width) {
     static constexpr char kDigits[] = "0123456789ABCDEF";

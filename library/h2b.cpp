@@ -20,10 +20,11 @@ Result convertHexToBinary(InFile& in, OutFile& out, std::uint32_t rom) {
         if (record.type != kIntelData) continue;
         // Bytes past the 1 MiB image have nowhere to go; those past rom are never
         // written out either.
-        const std::uint32_t stored =
-            std::min<std::uint32_t>(static_cast<std::uint32_t>(record.pairs), kMaxRom - record.start);
+        const std::uint32_t stored = std::min<std::uint32_t>(
+            static_cast<std::uint32_t>(record.pairs), kMaxRom - record.start);
         for (std::uint32_t i = 0; i < stored; ++i)
-            image[record.start + i] = static_cast<unsigned char>(record.dataByte(static_cast<int>(i)));
+            image[record.start + i] =
+                static_cast<unsigned char>(record.dataByte(static_cast<int>(i)));
     }
     if (in.failed()) return kFileError;
     out.write(reinterpret_cast<const char*>(image.data()), rom);

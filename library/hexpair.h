@@ -11,7 +11,9 @@ constexpr int hexdigit(char ch) {
     return (c >= '0' && c <= '9') ? (c & 0x0F) : (c & 0x0F) + 9;
 }
 
-constexpr int hexbyte(char hi, char lo) { return 16 * hexdigit(hi) + hexdigit(lo); }
+constexpr int hexbyte(char hi, char lo) {
+    return 16 * hexdigit(hi) + hexdigit(lo);
+}
 
 // Characters allowed right after a record's start code: ASCII letters and digits.
 constexpr bool passesScreening(char ch) {

@@ -9,7 +9,8 @@ void IntelWriter::begin(int count, unsigned address, int type) {
     out_.hex2(count);
     out_.hex(address, 4);
     out_.hex2(type);
-    sum_ = count + static_cast<int>((address >> 8) & 0xFF) + static_cast<int>(address & 0xFF) + type;
+    sum_ =
+        count + static_cast<int>((address >> 8) & 0xFF) + static_cast<int>(address & 0xFF) + type;
 }
 
 void IntelWriter::end() {

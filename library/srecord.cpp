@@ -38,7 +38,8 @@ bool SRecordReader::decode(const Piece& piece, SRecord& record) {
 
     record.address = 0;
     for (int i = 0; i < addressBytes; ++i)
-        record.address = record.address * 256 + static_cast<std::uint32_t>(hexbyte(p[4 + 2 * i], p[5 + 2 * i]));
+        record.address =
+            record.address * 256 + static_cast<std::uint32_t>(hexbyte(p[4 + 2 * i], p[5 + 2 * i]));
     record.data = p + dataPosition;
     record.pairs = std::min(dataBytes, static_cast<int>((piece.lineLength - dataPosition) / 2));
     return true;

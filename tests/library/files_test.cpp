@@ -1,0 +1,160 @@
+#include "files.h"
+#include "linereader.h"
+#include "testfiles.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace pelrec {
+namespace {
+
+using testing::readFile;
+using testing::TempDir;
+using testing::writeFile;
+
+FileDescriptor openPath(const std::string& path, int flags) {
+    return FileDescriptor(::open(path.c_str(), flags, 0666));
+}
+
+// Everything an OutFile wrote, after it closed.
+template <class Write> std::string written(OutputMode mode, Write write) {
+    TempDir dir;
+    const std::string path = dir / "out";
+    {
+        OutFile out(openPath(path, O_WRONLY | O_CREAT | O_TRUNC), mode);
+        write(out);
+        EXPECT_TRUE(out.close());
+    }
+    return readFile(path);
+}
+
+TEST(OutFile, HexPrintsWhatPrintfWouldForEveryWidthAndValue) {
+    for (int width : {2, 4, 6}) {
+        std::string expected;
+        char text[16];
+        const std::string actual = written(OutputMode::Binary, [&](OutFile& out) {
+            for (unsigned v = 0; v < 0x2000; ++v) {
+                out.hex(v, width);
+                std::snprintf(text, sizeof text, "%0*X", width, v);
+                expected += text;
+            }
+            for (unsigned v : {0xFFFFFu, 0x100000u, 0x1234567u, 0xFFFFFFFFu}) {
+                out.hex(v, width);
+                std::snprintf(text, sizeof text, "%0*X", width, v);
+                expected += text;
+            }
+        });
+        EXPECT_EQ(actual, expected) << "width " << width;
+    }
+}
+
+TEST(OutFile, HexPairFastPathMatchesPrintfUpToTheLargestPair) {
+    std::string expected;
+    const std::string actual = written(OutputMode::Binary, [&](OutFile& out) {
+        char text[8];
+        for (int v = 0; v <= 408; ++v) {
+            out.hex2(v);
+            std::snprintf(text, sizeof text, "%02X", v);
+            expected += text;
+        }
+    });
+    EXPECT_EQ(actual, expected);
+}
+
+TEST(OutFile, LineEndIsCrLfInTextModeAndLfInBinaryMode) {
+    const auto twoLines = [](OutFile& out) {
+        out.text("a");
+        out.lineEnd();
+        out.text("b");
+        out.lineEnd();
+    };
+    EXPECT_EQ(written(OutputMode::Text, twoLines), "a\r\nb\r\n");
+    EXPECT_EQ(written(OutputMode::Binary, twoLines), "a\nb\n");
+}
+
+TEST(OutFile, KeepsEveryByteAcrossManyBufferFlushes) {
+    const std::string bytes = testing::patternBytes(300000);
+    EXPECT_EQ(
+        written(OutputMode::Binary, [&](OutFile& out) { out.write(bytes.data(), bytes.size()); }),
+        bytes);
+}
+
+TEST(OutFile, ReportsAFullDevice) {
+    OutFile out(openPath("/dev/full", O_WRONLY), OutputMode::Binary);
+    out.text("anything");
+    EXPECT_FALSE(out.close());
+}
+
+// The pieces a LineReader delivers: each piece's text, and what the rest of its
+// line shows to the record readers.
+struct Delivered {
+    std::vector<std::string> pieces;
+    std::vector<std::string> lines;
+};
+
+Delivered readPieces(const std::string& bytes, InputMode mode) {
+    TempDir dir;
+    writeFile(dir / "in", bytes);
+    InFile in(openPath(dir / "in", O_RDONLY), mode, bytes.size());
+    LineReader reader(in, mode == InputMode::Binary);
+    Delivered delivered;
+    Piece piece;
+    while (reader.next(piece)) {
+        delivered.pieces.emplace_back(piece.text, piece.length);
+        delivered.lines.emplace_back(piece.text, piece.lineLength);
+    }
+    return delivered;
+}
+
+using Pieces = std::vector<std::string>;
+
+TEST(LineReader, DeliversLinesWithTheirLfAndALastLineWithout) {
+    const Delivered d = readPieces("ab\n\ncd", InputMode::Binary);
+    EXPECT_EQ(d.pieces, (Pieces{"ab\n", "\n", "cd"}));
+    EXPECT_EQ(d.lines, (Pieces{"ab", "", "cd"}));
+}
+
+TEST(LineReader, CutsLongLinesInto253CharacterReadsThatSeeTheWholeRestOfTheLine) {
+    const std::string line(253, 'a'), more(100, 'b');
+    const Delivered d = readPieces(line + more + "\n" + line + "\nz", InputMode::Binary);
+    EXPECT_EQ(d.pieces, (Pieces{line, more + "\n", line, "\n", "z"}));
+    EXPECT_EQ(d.lines, (Pieces{line + more, more, line, "", "z"}));
+}
+
+TEST(LineReader, LooksAheadNoFartherThanAnyRecordFieldCanReach) {
+    const std::string endless(5000, '7');
+    const Delivered d = readPieces(endless, InputMode::Binary);
+    ASSERT_EQ(d.pieces.size(), 20u); // 19 whole reads and the rest
+    EXPECT_EQ(d.pieces.back().size(), 5000u - 19 * 253);
+    EXPECT_EQ(d.lines.front().size(), LineReader::kLookAhead);
+    EXPECT_EQ(d.lines.back(), d.pieces.back());
+}
+
+TEST(LineReader, TextModeDropsEveryCrAndEndsAtTheFirstCtrlZ) {
+    const Delivered d = readPieces("a\rb\r\n\r\rc\r\n\x1A"
+                                   "d\n",
+                                   InputMode::Text);
+    EXPECT_EQ(d.pieces, (Pieces{"ab\n", "c\n"}));
+}
+
+TEST(LineReader, TextModeReadsACrOnlyFileAsOneLongLine) {
+    std::string bytes;
+    for (int i = 0; i < 100; ++i) bytes += ":0100000055AA\r"; // 13 characters once the CR is gone
+    const Delivered d = readPieces(bytes, InputMode::Text);
+    std::vector<std::size_t> sizes;
+    for (const auto& piece : d.pieces) sizes.push_back(piece.size());
+    EXPECT_EQ(sizes, (std::vector<std::size_t>{253, 253, 253, 253, 253, 35}));
+    EXPECT_EQ(d.pieces[1].substr(0, 7), "00055AA"); // the second read starts inside a record
+}
+
+TEST(LineReader, BinaryModeKeepsCrsButACrBeforeTheLfEndsTheLine) {
+    const Delivered d = readPieces("a\rb\r\nc\r", InputMode::Binary);
+    EXPECT_EQ(d.pieces, (Pieces{"a\rb\r\n", "c\r"}));
+    EXPECT_EQ(d.lines, (Pieces{"a\rb", "c\r"}));
+}
+
+} // namespace
+} // namespace pelrec

@@ -1,0 +1,167 @@
+#include "intelhex.h"
+#include "testfiles.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace pelrec {
+namespace {
+
+using testing::readFile;
+using testing::TempDir;
+using testing::writeFile;
+
+template <class Write> std::string writtenRecords(Write write) {
+    TempDir dir;
+    {
+        OutFile out(FileDescriptor(::open((dir / "out").c_str(), O_WRONLY | O_CREAT, 0666)),
+                    OutputMode::Text);
+        IntelWriter writer(out);
+        write(writer);
+        EXPECT_TRUE(out.close());
+    }
+    return readFile(dir / "out");
+}
+
+TEST(IntelWriter, WritesRecordsWithTheirChecksumAndCrLf) {
+    EXPECT_EQ(writtenRecords([](IntelWriter& w) {
+                  w.begin(4, 0x0010, kIntelData);
+                  for (int b : {1, 2, 3, 4}) w.byte(b);
+                  w.end();
+              }),
+              ":0400100001020304E2\r\n");
+    EXPECT_EQ(writtenRecords([](IntelWriter& w) { w.endOfFile(); }), ":00000001FF\r\n");
+}
+
+TEST(IntelWriter, WritesSegmentRecords) {
+    const struct {
+        unsigned segment;
+        const char* record;
+    } cases[] = {
+        {0x0000, ":020000020000FC\r\n"},   {0x1000, ":020000021000EC\r\n"},
+        {0xF000, ":02000002F0000C\r\n"},   {0x1234, ":020000021234B6\r\n"},
+        {0x12000, ":0200000212000DC\r\n"}, // from an S-record above 1 MiB: all digits shown
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(writtenRecords([&](IntelWriter& w) { w.segment(c.segment); }), c.record);
+}
+
+TEST(IntelWriter, PrintsValuesAbove255WithAllTheirDigits) {
+    EXPECT_EQ(writtenRecords([](IntelWriter& w) {
+                  w.begin(0x195, 0x0000, kIntelData);
+                  w.byte(0x198);
+                  w.end();
+              }),
+              ":195000000198D3\r\n");
+}
+
+struct Read {
+    int count, address, type;
+    std::uint32_t start;
+    std::vector<int> data;
+    bool operator==(const Read& o) const {
+        return count == o.count && address == o.address && type == o.type && start == o.start &&
+               data == o.data;
+    }
+};
+
+void PrintTo(const Read& r, std::ostream* os) {
+    *os << "{count " << r.count << " address " << r.address << " type " << r.type << " start "
+        << r.start << " data";
+    for (int b : r.data) *os << ' ' << b;
+    *os << '}';
+}
+
+std::vector<Read> readRecords(const std::string& text) {
+    TempDir dir;
+    writeFile(dir / "in", text);
+    InFile in(FileDescriptor(::open((dir / "in").c_str(), O_RDONLY)), InputMode::Text, text.size());
+    IntelReader reader(in);
+    std::vector<Read> records;
+    IntelRecord r;
+    while (reader.next(r)) {
+        Read read{r.count, r.address, r.type, r.start, {}};
+        for (int i = 0; i < r.pairs; ++i) read.data.push_back(r.dataByte(i));
+        records.push_back(read);
+    }
+    return records;
+}
+
+struct ReaderCase {
+    const char* name;
+    std::string text;
+    std::vector<Read> records;
+};
+
+void PrintTo(const ReaderCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const ReaderCase kReaderCases[] = {
+    {"SkipsLinesThatAreNotRecords",
+     "\n; comment\n 0400000001020304F2\n:0100000055AA\nabc",
+     {{1, 0, 0, 0, {0x55}}}},
+    {"ScreensOnlyTheCountCharacters", ":0G000000\n:-1000000\n:\n:0\n", {{16, 0, 0, 0, {}}}},
+    {"ReadsLowerCaseLikeUpperCase", ":02abcd00efaa00\n", {{2, 0xABCD, 0, 0xABCD, {0xEF, 0xAA}}}},
+    {"IgnoresChecksums",
+     ":0100000055FF\n:01000100AA\n",
+     {{1, 0, 0, 0, {0x55}}, {1, 1, 0, 1, {0xAA}}}},
+    {"DropsRecordsWithoutAWholeAddressAndType", ":01000000\n:0100000\n:01\n", {{1, 0, 0, 0, {}}}},
+    {"TakesTheDataPairsTheLineHolds",
+     ":0400000001020\n:03000000\n",
+     {{4, 0, 0, 0, {1, 2}}, {3, 0, 0, 0, {}}}},
+    {"AppliesTheSegmentBaseFromTheNextRecordOn",
+     ":020000021000EC\n:01000400AAAA\n:020000020000FC\n:01000400BBBB\n",
+     {{2, 0, 2, 0, {0x10, 0x00}},
+      {1, 4, 0, 0x10004, {0xAA}},
+      {2, 0, 2, 0x10000, {0, 0}},
+      {1, 4, 0, 4, {0xBB}}}},
+    {"TakesTheSegmentValueWhateverTheCount",
+     ":00000002F000\n:00000000\n",
+     {{0, 0, 2, 0, {}}, {0, 0, 0, 0xF0000, {}}}},
+    {"DropsASegmentRecordWithoutAWholeValue", ":0200000210\n:00000000\n", {{0, 0, 0, 0, {}}}},
+    {"IgnoresLinearAddressRecords",
+     ":020000040001F9\n:0100000055AA\n",
+     {{2, 0, 4, 0, {0, 1}}, {1, 0, 0, 0, {0x55}}}},
+    {"ReadsOnAfterAnEndOfFileRecord",
+     ":00000001FF\n:0100000055AA\n",
+     {{0, 0, 1, 0, {}}, {1, 0, 0, 0, {0x55}}}},
+};
+
+class IntelReaderCases : public ::testing::TestWithParam<ReaderCase> {};
+
+TEST_P(IntelReaderCases, Reads) {
+    EXPECT_EQ(readRecords(GetParam().text), GetParam().records);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, IntelReaderCases, ::testing::ValuesIn(kReaderCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(IntelReader, ReadsARecordLongerThanOneReadWhole) {
+    std::string record = ":FF000000";
+    std::vector<int> data;
+    for (int i = 0; i < 255; ++i) {
+        char pair[3];
+        std::snprintf(pair, sizeof pair, "%02X", i);
+        record += pair;
+        data.push_back(i);
+    }
+    const auto records = readRecords(record + "00\n:0100000055AA\n");
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].data, data);
+    EXPECT_EQ(records[1].data, std::vector<int>{0x55});
+}
+
+TEST(IntelReader, FindsRecordsOnlyWhereAReadStartsInACrOnlyFile) {
+    std::string text;
+    for (int i = 0; i < 40; ++i) text += ":0100000055AA\r"; // 13 characters a record without its CR
+    // Reads start at 0, 253 and 506; the later two fall inside records.
+    const auto records = readRecords(text);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].data, std::vector<int>{0x55});
+}
+
+} // namespace
+} // namespace pelrec

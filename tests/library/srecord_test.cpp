@@ -1,0 +1,122 @@
+#include "srecord.h"
+#include "testfiles.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace pelrec {
+namespace {
+
+using testing::readFile;
+using testing::TempDir;
+using testing::writeFile;
+
+template <class Write> std::string writtenRecords(Write write) {
+    TempDir dir;
+    {
+        OutFile out(FileDescriptor(::open((dir / "out").c_str(), O_WRONLY | O_CREAT, 0666)),
+                    OutputMode::Binary);
+        SRecordWriter writer(out);
+        write(writer);
+        EXPECT_TRUE(out.close());
+    }
+    return readFile(dir / "out");
+}
+
+TEST(SRecordWriter, WritesS2RecordsAndTheS8TerminatorWithLf) {
+    EXPECT_EQ(writtenRecords([](SRecordWriter& w) {
+                  w.beginS2(8, 0x000010);
+                  for (int b : {1, 2, 3, 4}) w.byte(b);
+                  w.end();
+                  w.beginS2(4, 0);
+                  w.end();
+                  w.terminatorS8();
+              }),
+              "S20800001001020304DD\nS204000000FB\nS804000000FB\n");
+}
+
+struct Read {
+    int type = 0;
+    int count = 0;
+    std::uint32_t address = 0;
+    std::vector<int> data = {};
+    bool operator==(const Read& o) const {
+        return type == o.type && (type < 1 || type > 3 ||
+                                  (count == o.count && address == o.address && data == o.data));
+    }
+};
+
+void PrintTo(const Read& r, std::ostream* os) {
+    *os << "{type " << r.type << " count " << r.count << " address " << r.address << " data";
+    for (int b : r.data) *os << ' ' << b;
+    *os << '}';
+}
+
+std::vector<Read> readRecords(const std::string& text) {
+    TempDir dir;
+    writeFile(dir / "in", text);
+    InFile in(FileDescriptor(::open((dir / "in").c_str(), O_RDONLY)), InputMode::Binary,
+              text.size());
+    SRecordReader reader(in);
+    std::vector<Read> records;
+    SRecord r;
+    while (reader.next(r)) {
+        Read read{r.type, 0, 0, {}};
+        if (r.isData()) {
+            read.count = r.count;
+            read.address = r.address;
+            for (int i = 0; i < r.pairs; ++i) read.data.push_back(r.dataByte(i));
+        }
+        records.push_back(read);
+    }
+    return records;
+}
+
+struct ReaderCase {
+    const char* name;
+    std::string text;
+    std::vector<Read> records; // count, address and data compared for S1-S3 only
+};
+
+void PrintTo(const ReaderCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const ReaderCase kReaderCases[] = {
+    {"ReadsEachAddressLength",
+     "S107000001020304EE\nS2080100100102030400\nS309010000100102030400\n",
+     {{1, 7, 0x0000, {1, 2, 3, 4}},
+      {2, 8, 0x010010, {1, 2, 3, 4}},
+      {3, 9, 0x01000010, {1, 2, 3, 4}}}},
+    {"SkipsLinesThatAreNotRecords", "s107000001020304EE\n\n; S1\n S1\nS-\nS\n", {}},
+    {"ReadsTypeLettersAsHexDigitsAndBeyond", "S5\nSA\nSG\nSP\nS0\n", {{5}, {10}, {16}, {9}, {0}}},
+    {"ReadsLowerCaseDigitsAndIgnoresChecksums", "S104abcdef00\n", {{1, 4, 0xABCD, {0xEF}}}},
+    {"TreatsACrBeforeTheLfAsTheLineEnd",
+     "S1060000AABB\r\nS10600001\r\n",
+     {{1, 6, 0, {0xAA, 0xBB}}, {1, 6, 0, {}}}},
+    {"TakesTheDataPairsTheLineHolds",
+     "S1090000010203\nS1050000\n",
+     {{1, 9, 0, {1, 2, 3}}, {1, 5, 0, {}}}},
+    {"DropsDataRecordsWithoutAWholeCountAndAddress", "S1\nS10\nS1050\nS2050000\n", {}},
+    {"DropsCountsWithNoRoomForTheChecksum", "S1020000\nS203000000\nS10300007F\n", {{1, 3, 0, {}}}},
+};
+
+class SRecordReaderCases : public ::testing::TestWithParam<ReaderCase> {};
+
+TEST_P(SRecordReaderCases, Reads) {
+    EXPECT_EQ(readRecords(GetParam().text), GetParam().records);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, SRecordReaderCases, ::testing::ValuesIn(kReaderCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SRecordReader, KeepsThirtyTwoBitAddressesUnsigned) {
+    const auto records = readRecords("S30980001234AABBCCDDEE\n");
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].address, 0x80001234u);
+}
+
+} // namespace
+} // namespace pelrec

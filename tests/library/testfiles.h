@@ -1,0 +1,94 @@
+// Small helpers for tests that run conversions on real files.
+#ifndef PELREC_TESTS_TESTFILES_H
+#define PELREC_TESTS_TESTFILES_H
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace pelrec::testing {
+
+// A fresh directory per test, removed afterwards.
+class TempDir {
+  public:
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "pelrec-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    // Full path of a file in the directory, as the C string the library takes.
+    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+inline void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(out.good()) << path;
+}
+
+inline std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline bool exists(const std::string& path) {
+    return std::filesystem::exists(path);
+}
+
+// Bytes 0, 1, 2, ... wrapping at 256, with the segment number mixed in so that
+// equal offsets in different 64 KiB segments differ.
+inline std::string patternBytes(std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + (i >> 16)) & 0xFF);
+    return bytes;
+}
+
+// What one conversion did: its result, the output file (if any) and the lines it
+// wrote to standard output.
+struct Outcome {
+    int result;
+    bool outputExists;
+    std::string output;
+    std::string console;
+};
+
+using RomConversion = int (*)(const char*, const char*, const char*);
+using PlainConversion = int (*)(const char*, const char*);
+
+// Runs a conversion on the given input bytes in a fresh directory.
+template <class Call> Outcome runOn(const std::string& input, Call call) {
+    TempDir dir;
+    const std::string in = dir / "input", out = dir / "output";
+    writeFile(in, input);
+    ::testing::internal::CaptureStdout();
+    const int result = call(in.c_str(), out.c_str());
+    Outcome outcome{result, exists(out), {}, ::testing::internal::GetCapturedStdout()};
+    if (outcome.outputExists) outcome.output = readFile(out);
+    return outcome;
+}
+
+inline Outcome convert(RomConversion fn, const std::string& input, const char* rom) {
+    return runOn(input, [&](const char* in, const char* out) { return fn(in, out, rom); });
+}
+
+inline Outcome convert(PlainConversion fn, const std::string& input) {
+    return runOn(input, fn);
+}
+
+} // namespace pelrec::testing
+
+#endif
