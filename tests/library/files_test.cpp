@@ -1,6 +1,6 @@
 #include "files.h"
 #include "linereader.h"
-#include "testfiles.h"
+#include "streams.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,31 +11,11 @@
 namespace pelrec {
 namespace {
 
-using testing::readFile;
-using testing::TempDir;
-using testing::writeFile;
-
-FileDescriptor openPath(const std::string& path, int flags) {
-    return FileDescriptor(::open(path.c_str(), flags, 0666));
-}
-
-// Everything an OutFile wrote, after it closed.
-template <class Write> std::string written(OutputMode mode, Write write) {
-    TempDir dir;
-    const std::string path = dir / "out";
-    {
-        OutFile out(openPath(path, O_WRONLY | O_CREAT | O_TRUNC), mode);
-        write(out);
-        EXPECT_TRUE(out.close());
-    }
-    return readFile(path);
-}
-
 TEST(OutFile, HexPrintsWhatPrintfWouldForEveryWidthAndValue) {
     for (int width : {2, 4, 6}) {
         std::string expected;
         char text[16];
-        const std::string actual = written(OutputMode::Binary, [&](OutFile& out) {
+        const std::string actual = testing::writtenTo(OutputMode::Binary, [&](OutFile& out) {
             for (unsigned v = 0; v < 0x2000; ++v) {
                 out.hex(v, width);
                 std::snprintf(text, sizeof text, "%0*X", width, v);
@@ -53,7 +33,7 @@ TEST(OutFile, HexPrintsWhatPrintfWouldForEveryWidthAndValue) {
 
 TEST(OutFile, HexPairFastPathMatchesPrintfUpToTheLargestPair) {
     std::string expected;
-    const std::string actual = written(OutputMode::Binary, [&](OutFile& out) {
+    const std::string actual = testing::writtenTo(OutputMode::Binary, [&](OutFile& out) {
         char text[8];
         for (int v = 0; v <= 408; ++v) {
             out.hex2(v);
@@ -71,19 +51,19 @@ TEST(OutFile, LineEndIsCrLfInTextModeAndLfInBinaryMode) {
         out.text("b");
         out.lineEnd();
     };
-    EXPECT_EQ(written(OutputMode::Text, twoLines), "a\r\nb\r\n");
-    EXPECT_EQ(written(OutputMode::Binary, twoLines), "a\nb\n");
+    EXPECT_EQ(testing::writtenTo(OutputMode::Text, twoLines), "a\r\nb\r\n");
+    EXPECT_EQ(testing::writtenTo(OutputMode::Binary, twoLines), "a\nb\n");
 }
 
 TEST(OutFile, KeepsEveryByteAcrossManyBufferFlushes) {
     const std::string bytes = testing::patternBytes(300000);
-    EXPECT_EQ(
-        written(OutputMode::Binary, [&](OutFile& out) { out.write(bytes.data(), bytes.size()); }),
-        bytes);
+    EXPECT_EQ(testing::writtenTo(OutputMode::Binary,
+                                 [&](OutFile& out) { out.write(bytes.data(), bytes.size()); }),
+              bytes);
 }
 
 TEST(OutFile, ReportsAFullDevice) {
-    OutFile out(openPath("/dev/full", O_WRONLY), OutputMode::Binary);
+    OutFile out(FileDescriptor(::open("/dev/full", O_WRONLY)), OutputMode::Binary);
     out.text("anything");
     EXPECT_FALSE(out.close());
 }
@@ -96,16 +76,15 @@ struct Delivered {
 };
 
 Delivered readPieces(const std::string& bytes, InputMode mode) {
-    TempDir dir;
-    writeFile(dir / "in", bytes);
-    InFile in(openPath(dir / "in", O_RDONLY), mode, bytes.size());
-    LineReader reader(in, mode == InputMode::Binary);
     Delivered delivered;
-    Piece piece;
-    while (reader.next(piece)) {
-        delivered.pieces.emplace_back(piece.text, piece.length);
-        delivered.lines.emplace_back(piece.text, piece.lineLength);
-    }
+    testing::readFrom(bytes, mode, [&](InFile& in) {
+        LineReader reader(in, mode == InputMode::Binary);
+        Piece piece;
+        while (reader.next(piece)) {
+            delivered.pieces.emplace_back(piece.text, piece.length);
+            delivered.lines.emplace_back(piece.text, piece.lineLength);
+        }
+    });
     return delivered;
 }
 

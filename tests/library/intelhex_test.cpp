@@ -1,7 +1,6 @@
 #include "intelhex.h"
-#include "testfiles.h"
+#include "streams.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -9,20 +8,11 @@
 namespace pelrec {
 namespace {
 
-using testing::readFile;
-using testing::TempDir;
-using testing::writeFile;
-
 template <class Write> std::string writtenRecords(Write write) {
-    TempDir dir;
-    {
-        OutFile out(FileDescriptor(::open((dir / "out").c_str(), O_WRONLY | O_CREAT, 0666)),
-                    OutputMode::Text);
+    return testing::writtenTo(OutputMode::Text, [&](OutFile& out) {
         IntelWriter writer(out);
         write(writer);
-        EXPECT_TRUE(out.close());
-    }
-    return readFile(dir / "out");
+    });
 }
 
 TEST(IntelWriter, WritesRecordsWithTheirChecksumAndCrLf) {
@@ -75,17 +65,16 @@ void PrintTo(const Read& r, std::ostream* os) {
 }
 
 std::vector<Read> readRecords(const std::string& text) {
-    TempDir dir;
-    writeFile(dir / "in", text);
-    InFile in(FileDescriptor(::open((dir / "in").c_str(), O_RDONLY)), InputMode::Text, text.size());
-    IntelReader reader(in);
     std::vector<Read> records;
-    IntelRecord r;
-    while (reader.next(r)) {
-        Read read{r.count, r.address, r.type, r.start, {}};
-        for (int i = 0; i < r.pairs; ++i) read.data.push_back(r.dataByte(i));
-        records.push_back(read);
-    }
+    testing::readFrom(text, InputMode::Text, [&](InFile& in) {
+        IntelReader reader(in);
+        IntelRecord r;
+        while (reader.next(r)) {
+            Read read{r.count, r.address, r.type, r.start, {}};
+            for (int i = 0; i < r.pairs; ++i) read.data.push_back(r.dataByte(i));
+            records.push_back(read);
+        }
+    });
     return records;
 }
 

@@ -1,7 +1,6 @@
 #include "srecord.h"
-#include "testfiles.h"
+#include "streams.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -9,20 +8,11 @@
 namespace pelrec {
 namespace {
 
-using testing::readFile;
-using testing::TempDir;
-using testing::writeFile;
-
 template <class Write> std::string writtenRecords(Write write) {
-    TempDir dir;
-    {
-        OutFile out(FileDescriptor(::open((dir / "out").c_str(), O_WRONLY | O_CREAT, 0666)),
-                    OutputMode::Binary);
+    return testing::writtenTo(OutputMode::Binary, [&](OutFile& out) {
         SRecordWriter writer(out);
         write(writer);
-        EXPECT_TRUE(out.close());
-    }
-    return readFile(dir / "out");
+    });
 }
 
 TEST(SRecordWriter, WritesS2RecordsAndTheS8TerminatorWithLf) {
@@ -55,22 +45,20 @@ void PrintTo(const Read& r, std::ostream* os) {
 }
 
 std::vector<Read> readRecords(const std::string& text) {
-    TempDir dir;
-    writeFile(dir / "in", text);
-    InFile in(FileDescriptor(::open((dir / "in").c_str(), O_RDONLY)), InputMode::Binary,
-              text.size());
-    SRecordReader reader(in);
     std::vector<Read> records;
-    SRecord r;
-    while (reader.next(r)) {
-        Read read{r.type, 0, 0, {}};
-        if (r.isData()) {
-            read.count = r.count;
-            read.address = r.address;
-            for (int i = 0; i < r.pairs; ++i) read.data.push_back(r.dataByte(i));
+    testing::readFrom(text, InputMode::Binary, [&](InFile& in) {
+        SRecordReader reader(in);
+        SRecord r;
+        while (reader.next(r)) {
+            Read read{r.type, 0, 0, {}};
+            if (r.isData()) {
+                read.count = r.count;
+                read.address = r.address;
+                for (int i = 0; i < r.pairs; ++i) read.data.push_back(r.dataByte(i));
+            }
+            records.push_back(read);
         }
-        records.push_back(read);
-    }
+    });
     return records;
 }
 

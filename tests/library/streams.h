@@ -1,0 +1,36 @@
+// The library's own file objects over temporary files, for tests of its readers
+// and writers.
+#ifndef PELREC_TESTS_STREAMS_H
+#define PELREC_TESTS_STREAMS_H
+
+#include "files.h"
+#include "testfiles.h"
+
+#include <fcntl.h>
+
+namespace pelrec::testing {
+
+// Everything `write` put into an OutFile of the given mode, once it closed.
+template <class Write> std::string writtenTo(OutputMode mode, Write write) {
+    TempDir dir;
+    const std::string path = dir / "out";
+    {
+        OutFile out(FileDescriptor(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666)), mode);
+        write(out);
+        EXPECT_TRUE(out.close());
+    }
+    return readFile(path);
+}
+
+// Hands `read` an InFile of the given mode over the bytes.
+template <class Read> void readFrom(const std::string& bytes, InputMode mode, Read read) {
+    TempDir dir;
+    const std::string path = dir / "in";
+    writeFile(path, bytes);
+    InFile in(FileDescriptor(::open(path.c_str(), O_RDONLY)), mode, bytes.size());
+    read(in);
+}
+
+} // namespace pelrec::testing
+
+#endif
