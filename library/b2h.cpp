@@ -36,7 +36,8 @@ Result convertBinaryToHex(InFile& in, OutFile& out, std::uint64_t size, std::uin
             const int count =
                 static_cast<int>(std::min<std::uint64_t>(kRecordBytes, size - offset));
             writer.begin(count, static_cast<unsigned>(offset % kSegmentBytes), kIntelData);
-            for (int k = 0; k < count; ++k) writer.byte(static_cast<unsigned char>(block[i + k]));
+            const unsigned char* bytes = reinterpret_cast<const unsigned char*>(block + i);
+            writer.bytes(count, [bytes](int k) { return bytes[k]; });
             writer.end();
         }
     }

@@ -30,14 +30,20 @@ std::size_t InFile::readRaw(char* dst, std::size_t n) {
 
 std::size_t InFile::dropTextModeBytes(char* data, std::size_t n) {
     if (const void* ctrlZ = std::memchr(data, 0x1A, n)) {
-        n = static_cast<const char*>(ctrlZ) - data;
+        n = static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - data);
         ended_ = true;
     }
+    // Close the gaps the CRs leave, a run of other bytes at a time.
     char* out = data;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (data[i] != '\r') *out++ = data[i];
+    const char* end = data + n;
+    for (const char* run = data; run < end;) {
+        const char* cr = static_cast<const char*>(std::memchr(run, '\r', end - run));
+        const char* runEnd = cr ? cr : end;
+        if (out != run) std::memmove(out, run, runEnd - run);
+        out += runEnd - run;
+        run = runEnd + (cr ? 1 : 0);
     }
-    return out - data;
+    return static_cast<std::size_t>(out - data);
 }
 
 std::size_t InFile::read(char* dst, std::size_t n) {
@@ -56,42 +62,36 @@ std::size_t InFile::read(char* dst, std::size_t n) {
 OutFile::OutFile(FileDescriptor fd, OutputMode mode)
     : fd_(std::move(fd)), mode_(mode), buffer_(new char[kBufferSize]) {}
 
-void OutFile::write(const char* data, std::size_t n) {
-    while (n > 0) {
-        if (used_ == kBufferSize) flush();
-        const std::size_t chunk = std::min(n, kBufferSize - used_);
-        std::memcpy(buffer_.get() + used_, data, chunk);
-        used_ += chunk;
-        data += chunk;
-        n -= chunk;
-    }
-}
-
-void OutFile::text(const char* s) {
-    write(s, std::strlen(s));
-}
-
-void OutFile::hex(unsigned value, int width) {
+char* formatHexDigits(char* p, unsigned value, int width) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
-    char digits[8];
+    char digits[kMaxHexDigits];
     int n = 0;
     do {
         digits[n++] = kDigits[value & 0x0F];
         value >>= 4;
     } while (value != 0);
-    while (n < width) digits[n++] = '0';
-    while (n > 0) put(digits[--n]);
+    for (; width > n; --width) *p++ = '0';
+    while (n > 0) *p++ = digits[--n];
+    return p;
 }
 
-void OutFile::lineEnd() {
-    if (mode_ == OutputMode::Text) put('\r');
-    put('\n');
+void OutFile::write(const char* data, std::size_t n) {
+    if (n >= kBufferSize) {
+        // Large blocks go straight to the file.
+        flush();
+        writeThrough(data, n);
+        return;
+    }
+    std::memcpy(reserve(n), data, n);
+    used_ += n;
 }
 
 void OutFile::flush() {
-    const char* data = buffer_.get();
-    std::size_t left = used_;
+    writeThrough(buffer_.get(), used_);
     used_ = 0;
+}
+
+void OutFile::writeThrough(const char* data, std::size_t left) {
     while (left > 0 && !failed_) {
         const ssize_t done = ::write(fd_.get(), data, left);
         if (done < 0 && errno == EINTR) continue;

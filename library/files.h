@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -75,41 +76,67 @@ struct HexPairTable {
 };
 inline constexpr HexPairTable kHexPairs;
 
+// The most characters formatHex writes: all eight digits of an unsigned.
+constexpr std::size_t kMaxHexDigits = 8;
+
+// Any value, any width: the slow path of formatHex.
+char* formatHexDigits(char* p, unsigned value, int width);
+
+// Writes value at p as printf's "%0<width>X" would (upper case, at least width
+// digits, more when the value needs them) and returns the end. Values that fit
+// the width, the usual case, go a byte at a time through the pair table.
+inline char* formatHex(char* p, unsigned value, int width) {
+    if (width % 2 != 0 || width > 8 || (width < 8 && value >> (4 * width) != 0))
+        return formatHexDigits(p, value, width);
+    for (int shift = 4 * (width - 2); shift >= 0; shift -= 8) {
+        std::memcpy(p, kHexPairs.text + 2 * ((value >> shift) & 0xFF), 2);
+        p += 2;
+    }
+    return p;
+}
+
+// "%02X", the hot path of every record writer. A value above 255 (a damaged
+// input's digit pair) shows all its digits.
+inline char* formatHex2(char* p, unsigned value) {
+    if (value >= 256) return formatHexDigits(p, value, 2);
+    std::memcpy(p, kHexPairs.text + 2 * value, 2);
+    return p + 2;
+}
+
 class OutFile {
   public:
+    static constexpr std::size_t kBufferSize = 1 << 16;
+
     OutFile(FileDescriptor fd, OutputMode mode);
     ~OutFile() { close(); }
     OutFile(const OutFile&) = delete;
     OutFile& operator=(const OutFile&) = delete;
 
-    void put(char ch) {
-        if (used_ == kBufferSize) flush();
-        buffer_[used_++] = ch;
+    // Room for n more characters (n at most kBufferSize), to be written at the
+    // pointer returned and handed back with commit(). Writers format whole
+    // records this way, free of a bounds check per character.
+    char* reserve(std::size_t n) {
+        if (kBufferSize - used_ < n) flush();
+        return buffer_.get() + used_;
     }
+    void commit(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.get()); }
+
+    // The line end of the file's mode, written at p.
+    char* lineEnd(char* p) const {
+        if (mode_ == OutputMode::Text) *p++ = '\r';
+        *p++ = '\n';
+        return p;
+    }
+    static constexpr std::size_t kMaxLineEnd = 2;
+
     void write(const char* data, std::size_t n);
-    void text(const char* s);
-    // Writes value as printf's "%0<width>X" would: upper case, at least width
-    // digits, more when the value needs them.
-    void hex(unsigned value, int width);
-    // "%02X", the hot path of every record writer.
-    void hex2(int value) {
-        if (static_cast<unsigned>(value) < 256 && used_ + 2 <= kBufferSize) {
-            const char* pair = kHexPairs.text + 2 * value;
-            buffer_[used_] = pair[0];
-            buffer_[used_ + 1] = pair[1];
-            used_ += 2;
-        } else {
-            hex(static_cast<unsigned>(value), 2);
-        }
-    }
-    void lineEnd();
 
     // Flushes and closes; false if any write, or the close, failed.
     bool close();
 
   private:
-    static constexpr std::size_t kBufferSize = 1 << 16;
     void flush();
+    void writeThrough(const char* data, std::size_t n);
 
     FileDescriptor fd_;
     OutputMode mode_;

@@ -11,8 +11,19 @@ constexpr int hexdigit(char ch) {
     return (c >= '0' && c <= '9') ? (c & 0x0F) : (c & 0x0F) + 9;
 }
 
+// hexdigit of every character, so that decoding a pair costs two lookups.
+struct HexDigitTable {
+    unsigned char value[256];
+    constexpr HexDigitTable() : value() {
+        for (int c = 0; c < 256; ++c)
+            value[c] = static_cast<unsigned char>(hexdigit(static_cast<char>(c)));
+    }
+};
+inline constexpr HexDigitTable kHexDigits;
+
 constexpr int hexbyte(char hi, char lo) {
-    return 16 * hexdigit(hi) + hexdigit(lo);
+    return 16 * kHexDigits.value[static_cast<unsigned char>(hi)] +
+           kHexDigits.value[static_cast<unsigned char>(lo)];
 }
 
 // Characters allowed right after a record's start code: ASCII letters and digits.

@@ -5,24 +5,27 @@
 namespace pelrec {
 
 void IntelWriter::begin(int count, unsigned address, int type) {
-    out_.put(':');
-    out_.hex2(count);
-    out_.hex(address, 4);
-    out_.hex2(type);
+    char* p = out_.reserve(1 + 3 * kMaxHexDigits);
+    *p++ = ':';
+    p = formatHex2(p, static_cast<unsigned>(count));
+    p = formatHex(p, address, 4);
+    p = formatHex2(p, static_cast<unsigned>(type));
+    out_.commit(p);
     sum_ =
         count + static_cast<int>((address >> 8) & 0xFF) + static_cast<int>(address & 0xFF) + type;
 }
 
 void IntelWriter::end() {
-    out_.hex2(-sum_ & 0xFF);
-    out_.lineEnd();
+    char* p = out_.reserve(2 + OutFile::kMaxLineEnd);
+    p = formatHex2(p, static_cast<unsigned>(-sum_ & 0xFF));
+    out_.commit(out_.lineEnd(p));
 }
 
 void IntelWriter::segment(unsigned value) {
     begin(2, 0, kIntelSegment);
     // Two data bytes, high first; a value above 0xFFFF shows all its digits.
     sum_ += static_cast<int>((value >> 8) & 0xFF) + static_cast<int>(value & 0xFF);
-    out_.hex(value, 4);
+    out_.commit(formatHex(out_.reserve(kMaxHexDigits), value, 4));
     end();
 }
 

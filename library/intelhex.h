@@ -19,9 +19,17 @@ class IntelWriter {
     explicit IntelWriter(OutFile& out) : out_(out) {}
 
     void begin(int count, unsigned address, int type);
-    void byte(int value) {
-        sum_ += value;
-        out_.hex2(value);
+    // Adds the data bytes byteAt(0) ... byteAt(n - 1) to the record begun.
+    template <class ByteAt> void bytes(int n, ByteAt byteAt) {
+        char* p = out_.reserve(kMaxHexDigits * static_cast<std::size_t>(n));
+        int sum = 0;
+        for (int i = 0; i < n; ++i) {
+            const int value = byteAt(i);
+            sum += value;
+            p = formatHex2(p, static_cast<unsigned>(value));
+        }
+        out_.commit(p);
+        sum_ += sum;
     }
     void end();
 
@@ -45,6 +53,9 @@ struct IntelRecord {
     int pairs;        // data pairs the line holds, at most count
 
     int dataByte(int i) const { return hexbyte(data[2 * i], data[2 * i + 1]); }
+    auto dataBytes() const {
+        return [this](int i) { return dataByte(i); };
+    }
 };
 
 // Delivers the records of an Intel HEX file in order and keeps the segment base.

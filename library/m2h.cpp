@@ -48,7 +48,7 @@ class MotorolaToHex {
         segmentBits_ = bits;
         writer_.begin(record.pairs, record.address & 0xFFFF, kIntelData);
         if (record.address > kMaxAddress) return false;
-        for (int i = 0; i < record.pairs; ++i) writer_.byte(record.dataByte(i));
+        writer_.bytes(record.pairs, record.dataBytes());
         writer_.end();
         return true;
     }

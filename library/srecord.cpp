@@ -5,17 +5,20 @@
 namespace pelrec {
 
 void SRecordWriter::begin(char type, int count, std::uint32_t address) {
-    out_.put('S');
-    out_.put(type);
-    out_.hex2(count);
-    out_.hex(address, 6);
+    char* p = out_.reserve(2 + 2 * kMaxHexDigits);
+    *p++ = 'S';
+    *p++ = type;
+    p = formatHex2(p, static_cast<unsigned>(count));
+    p = formatHex(p, address, 6);
+    out_.commit(p);
     sum_ = count + static_cast<int>((address >> 16) & 0xFF) +
            static_cast<int>((address >> 8) & 0xFF) + static_cast<int>(address & 0xFF);
 }
 
 void SRecordWriter::end() {
-    out_.hex2(~sum_ & 0xFF);
-    out_.lineEnd();
+    char* p = out_.reserve(2 + OutFile::kMaxLineEnd);
+    p = formatHex2(p, static_cast<unsigned>(~sum_ & 0xFF));
+    out_.commit(out_.lineEnd(p));
 }
 
 void SRecordWriter::terminatorS8() {

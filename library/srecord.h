@@ -20,9 +20,17 @@ class SRecordWriter {
     explicit SRecordWriter(OutFile& out) : out_(out) {}
 
     void beginS2(int count, std::uint32_t address) { begin('2', count, address); }
-    void byte(int value) {
-        sum_ += value;
-        out_.hex2(value);
+    // Adds the data bytes byteAt(0) ... byteAt(n - 1) to the record begun.
+    template <class ByteAt> void bytes(int n, ByteAt byteAt) {
+        char* p = out_.reserve(kMaxHexDigits * static_cast<std::size_t>(n));
+        int sum = 0;
+        for (int i = 0; i < n; ++i) {
+            const int value = byteAt(i);
+            sum += value;
+            p = formatHex2(p, static_cast<unsigned>(value));
+        }
+        out_.commit(p);
+        sum_ += sum;
     }
     void end();
 
@@ -44,6 +52,9 @@ struct SRecord {
 
     bool isData() const { return type >= 1 && type <= 3; }
     int dataByte(int i) const { return hexbyte(data[2 * i], data[2 * i + 1]); }
+    auto dataBytes() const {
+        return [this](int i) { return dataByte(i); };
+    }
 };
 
 // Delivers the records of an S-record file in order. Lines that are not

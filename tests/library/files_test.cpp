@@ -5,66 +5,72 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
 namespace pelrec {
 namespace {
 
-TEST(OutFile, HexPrintsWhatPrintfWouldForEveryWidthAndValue) {
-    for (int width : {2, 4, 6}) {
-        std::string expected;
-        char text[16];
-        const std::string actual = testing::writtenTo(OutputMode::Binary, [&](OutFile& out) {
-            for (unsigned v = 0; v < 0x2000; ++v) {
-                out.hex(v, width);
-                std::snprintf(text, sizeof text, "%0*X", width, v);
-                expected += text;
-            }
-            for (unsigned v : {0xFFFFFu, 0x100000u, 0x1234567u, 0xFFFFFFFFu}) {
-                out.hex(v, width);
-                std::snprintf(text, sizeof text, "%0*X", width, v);
-                expected += text;
-            }
-        });
-        EXPECT_EQ(actual, expected) << "width " << width;
+std::string formatted(char* (*format)(char*, unsigned, int), unsigned value, int width) {
+    char text[16];
+    return std::string(text, format(text, value, width));
+}
+
+std::string printed(unsigned value, int width) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*X", width, value);
+    return text;
+}
+
+TEST(FormatHex, PrintsWhatPrintfWouldForEveryWidthAndValue) {
+    std::vector<unsigned> values = {0xFFFFF, 0x100000, 0x1234567, 0x10000000, 0xFFFFFFFF};
+    for (unsigned v = 0; v < 0x11000; ++v) values.push_back(v);
+    for (int width : {1, 2, 4, 6, 8}) {
+        for (unsigned v : values) {
+            ASSERT_EQ(formatted(formatHex, v, width), printed(v, width)) << v << " width " << width;
+            ASSERT_EQ(formatted(formatHexDigits, v, width), printed(v, width)) << v;
+        }
     }
 }
 
-TEST(OutFile, HexPairFastPathMatchesPrintfUpToTheLargestPair) {
-    std::string expected;
-    const std::string actual = testing::writtenTo(OutputMode::Binary, [&](OutFile& out) {
-        char text[8];
-        for (int v = 0; v <= 408; ++v) {
-            out.hex2(v);
-            std::snprintf(text, sizeof text, "%02X", v);
-            expected += text;
-        }
-    });
-    EXPECT_EQ(actual, expected);
+TEST(FormatHex, PairFastPathMatchesPrintfUpToTheLargestPair) {
+    for (unsigned v = 0; v <= 408; ++v) {
+        char text[16];
+        EXPECT_EQ(std::string(text, formatHex2(text, v)), printed(v, 2));
+    }
+}
+
+void writeText(OutFile& out, const std::string& text) {
+    out.commit(std::copy(text.begin(), text.end(), out.reserve(text.size())));
 }
 
 TEST(OutFile, LineEndIsCrLfInTextModeAndLfInBinaryMode) {
     const auto twoLines = [](OutFile& out) {
-        out.text("a");
-        out.lineEnd();
-        out.text("b");
-        out.lineEnd();
+        for (const char* text : {"a", "b"}) {
+            writeText(out, text);
+            out.commit(out.lineEnd(out.reserve(OutFile::kMaxLineEnd)));
+        }
     };
     EXPECT_EQ(testing::writtenTo(OutputMode::Text, twoLines), "a\r\nb\r\n");
     EXPECT_EQ(testing::writtenTo(OutputMode::Binary, twoLines), "a\nb\n");
 }
 
-TEST(OutFile, KeepsEveryByteAcrossManyBufferFlushes) {
-    const std::string bytes = testing::patternBytes(300000);
-    EXPECT_EQ(testing::writtenTo(OutputMode::Binary,
-                                 [&](OutFile& out) { out.write(bytes.data(), bytes.size()); }),
-              bytes);
+TEST(OutFile, KeepsEveryByteAcrossBufferFlushesAndLargeBlocks) {
+    const std::string small = testing::patternBytes(3000), large = testing::patternBytes(300000);
+    const std::string written = testing::writtenTo(OutputMode::Binary, [&](OutFile& out) {
+        for (int i = 0; i < 30; ++i) writeText(out, small);
+        out.write(large.data(), large.size());
+        out.write(small.data(), small.size());
+    });
+    std::string expected;
+    for (int i = 0; i < 30; ++i) expected += small;
+    EXPECT_EQ(written, expected + large + small);
 }
 
 TEST(OutFile, ReportsAFullDevice) {
     OutFile out(FileDescriptor(::open("/dev/full", O_WRONLY)), OutputMode::Binary);
-    out.text("anything");
+    writeText(out, "anything");
     EXPECT_FALSE(out.close());
 }
 
