@@ -22,9 +22,10 @@ Result convertHexToBinary(InFile& in, OutFile& out, std::uint32_t rom) {
         // written out either.
         const std::uint32_t stored = std::min<std::uint32_t>(
             static_cast<std::uint32_t>(record.pairs), kMaxRom - record.start);
-        for (std::uint32_t i = 0; i < stored; ++i)
-            image[record.start + i] =
-                static_cast<unsigned char>(record.dataByte(static_cast<int>(i)));
+        const char* pair = record.data;
+        unsigned char* byte = image.data() + record.start;
+        for (unsigned char* end = byte + stored; byte != end; pair += 2)
+            *byte++ = static_cast<unsigned char>(hexbyte(pair[0], pair[1]));
     }
     if (in.failed()) return kFileError;
     out.write(reinterpret_cast<const char*>(image.data()), rom);
