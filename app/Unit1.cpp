@@ -1,0 +1,235 @@
+#include "Unit1.h"
+
+#include "pelrec.h"
+#include "ui_Unit1.h"
+
+#include <QFile>
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+const char kOpenFilter[] = "All File(*.*)|*.*|Binary File(*.bin)|*.bin|Intel Hex File(*.hex)|*.hex|"
+                           "Motrola S File(*.mot)|*.mot";
+const char kSaveFilter[] = "All File(*.*)|*.*|Binary File(*.bin)|*.bin|Intel Hex File(*.hex)|*.hex|"
+                           "Motorola S File(*.mot)|*.mot";
+// Binary and S-records meet through Intel HEX in this file of the current directory.
+const char kTempFile[] = "pelgrin.tmp";
+
+using Conversion = int (*)(const char* input, const char* output, const char* romsize);
+
+int m2hConversion(const char* input, const char* output, const char*) {
+    return m2h(input, output);
+}
+int h2mConversion(const char* input, const char* output, const char*) {
+    return h2m(input, output);
+}
+
+// Designer fonts carry their height in pixels, which a .ui font cannot hold.
+void applyPixelHeights(QWidget* form) {
+    QList<QWidget*> widgets = form->findChildren<QWidget*>();
+    widgets.prepend(form);
+    for (QWidget* widget : widgets) {
+        const QVariant height = widget->property("pixelHeight");
+        if (!height.isValid()) continue;
+        QFont font = widget->font();
+        font.setPixelSize(height.toInt());
+        widget->setFont(font);
+    }
+}
+
+// The output name gets the extension of the "to" format: up to ten characters
+// from the first '.' of the file name give way to "." and the extension. Only the
+// part after the last '/' is searched, so directories stay as they are.
+QString withExtension(QString name, const QString& extension) {
+    const auto dot = name.indexOf('.', name.lastIndexOf('/') + 1);
+    if (dot >= 0) name.remove(dot, 10);
+    return name + '.' + extension;
+}
+
+// The designed labels sized themselves to their captions; the installed fonts can
+// be a pixel or two wider, so a label grows rather than cut its last letter.
+void fitLabels(QWidget* form) {
+    for (QLabel* label : form->findChildren<QLabel*>()) {
+        const int width = label->sizeHint().width();
+        if (width > label->width()) label->resize(width, label->height());
+    }
+}
+
+int run(Conversion conversion, const QString& input, const QString& output,
+        const QString& romSize) {
+    return conversion(QFile::encodeName(input).constData(), QFile::encodeName(output).constData(),
+                      romSize.toLocal8Bit().constData());
+}
+
+} // namespace
+
+// One of the three file formats, with its buttons, its dialog settings and its
+// road to and from Intel HEX (none for Intel HEX itself).
+using FormatButton = QRadioButton* Ui_TForm1::*;
+
+struct Format {
+    FormatButton from;
+    FormatButton to;
+    int filterIndex;
+    const char* extension;
+    Conversion toIntelHex;
+    Conversion fromIntelHex;
+};
+
+namespace {
+
+const Format kFormats[] = {
+    {&Ui_TForm1::Radiofbin, &Ui_TForm1::Radiobin, 2, "bin", b2h, h2b},
+    {&Ui_TForm1::Radiofhex, &Ui_TForm1::Radiohex, 3, "hex", nullptr, nullptr},
+    {&Ui_TForm1::Radiofmot, &Ui_TForm1::Radiomot, 4, "mot", m2hConversion, h2mConversion},
+};
+const Format& kBinary = kFormats[0];
+const Format& kIntelHex = kFormats[1];
+const Format& kMotorola = kFormats[2];
+
+void useFormat(FileDialog& dialog, const Format& format) {
+    dialog.FilterIndex = format.filterIndex;
+    dialog.DefaultExt = format.extension;
+}
+
+// The format whose button in the "from" or the "to" group is checked.
+const Format& checkedFormat(const Ui_TForm1& ui, FormatButton Format::*group) {
+    const auto checked =
+        std::find_if(std::begin(kFormats), std::end(kFormats),
+                     [&](const Format& f) { return (ui.*(f.*group))->isChecked(); });
+    return checked != std::end(kFormats) ? *checked : kFormats[0];
+}
+
+} // namespace
+
+TForm1::TForm1(Platform& platform, QWidget* parent)
+    : QWidget(parent), OpenDialog1(platform, FileDialog::Kind::Open, kOpenFilter),
+      SaveDialog1(platform, FileDialog::Kind::Save, kSaveFilter), ui(new Ui::TForm1),
+      platform_(platform) {
+    ui->setupUi(this);
+    applyPixelHeights(this);
+    fitLabels(this);
+    connectHandlers();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::connectHandlers() {
+    connect(ui->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    connect(ui->Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    connect(ui->Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    connect(ui->Button4, &QPushButton::clicked, this, &TForm1::Button4Click);
+    connect(ui->Button5, &QPushButton::clicked, this, &TForm1::Button5Click);
+    // Each format handler serves its "from" and its "to" button, whenever one
+    // becomes checked, by a click or by a picked input file.
+    const auto onChecked = [this](QRadioButton* button, void (TForm1::*handler)()) {
+        connect(button, &QRadioButton::toggled, this, [this, handler](bool checked) {
+            if (checked) (this->*handler)();
+        });
+    };
+    onChecked(ui->Radiofbin, &TForm1::RadiobinClick);
+    onChecked(ui->Radiobin, &TForm1::RadiobinClick);
+    onChecked(ui->Radiofhex, &TForm1::RadiohexClick);
+    onChecked(ui->Radiohex, &TForm1::RadiohexClick);
+    onChecked(ui->Radiofmot, &TForm1::RadiomotClick);
+    onChecked(ui->Radiomot, &TForm1::RadiomotClick);
+}
+
+const Format& TForm1::checkedFrom() const {
+    return checkedFormat(*ui, &Format::from);
+}
+
+const Format& TForm1::checkedTo() const {
+    return checkedFormat(*ui, &Format::to);
+}
+
+void TForm1::Button1Click() {
+    platform_.helpJump(QStringLiteral("Index"));
+}
+
+void TForm1::Button2Click() {
+    close();
+}
+
+void TForm1::Button3Click() {
+    OpenDialog1.FilterIndex = 1;
+    OpenDialog1.DefaultExt = QStringLiteral("*");
+    if (!OpenDialog1.Execute()) return;
+    ui->Edit1->setText(OpenDialog1.FileName);
+    // Everything after the first '.' of the whole name must be the extension.
+    const QString text = ui->Edit1->text();
+    const QString extension = text.mid(text.indexOf('.') + 1);
+    for (const Format& format : kFormats) {
+        if (extension == QLatin1String(format.extension)) (*ui.*format.from)->setChecked(true);
+    }
+}
+
+void TForm1::Button4Click() {
+    OpenDialog1.FileName = ui->Edit2->text();
+    const Format& to = checkedTo();
+    useFormat(OpenDialog1, to);
+    useFormat(SaveDialog1, to);
+    if (OpenDialog1.Execute()) ui->Edit2->setText(OpenDialog1.FileName);
+}
+
+void TForm1::Button5Click() {
+    const Format& to = checkedTo();
+    useFormat(SaveDialog1, to);
+    settleOutputName();
+    const Format& from = checkedFrom();
+    if (&from == &to) {
+        platform_.messageBox(QStringLiteral("Cannot convert!"), QStringLiteral("Checkbutton Error"),
+                             MessageIcon::Warning);
+        return;
+    }
+    convert(from, to);
+}
+
+void TForm1::RadiobinClick() {
+    useFormat(SaveDialog1, kBinary);
+}
+
+void TForm1::RadiohexClick() {
+    useFormat(SaveDialog1, kIntelHex);
+}
+
+void TForm1::RadiomotClick() {
+    useFormat(SaveDialog1, kMotorola);
+}
+
+// A typed output name gets the "to" extension; without one the user is asked,
+// starting from the input name. After a cancel the name stays empty.
+void TForm1::settleOutputName() {
+    const QString typed = ui->Edit2->text();
+    if (!typed.isEmpty()) {
+        SaveDialog1.FileName = withExtension(typed, SaveDialog1.DefaultExt);
+        ui->Edit2->setText(SaveDialog1.FileName);
+        return;
+    }
+    SaveDialog1.FileName = withExtension(ui->Edit1->text(), SaveDialog1.DefaultExt);
+    if (SaveDialog1.Execute()) ui->Edit2->setText(SaveDialog1.FileName);
+}
+
+// Every conversion goes from its format to Intel HEX and on to the other; when
+// neither end is Intel HEX, the middle is the temporary file.
+void TForm1::convert(const Format& from, const Format& to) {
+    const QString input = ui->Edit1->text();
+    const QString output = ui->Edit2->text();
+    const QString romSize = ui->ComboBox1->currentText();
+    const Conversion first = from.toIntelHex;
+    const Conversion second = to.fromIntelHex;
+    const bool twoSteps = first && second;
+    const bool converted = twoSteps ? run(first, input, kTempFile, romSize) == 0 &&
+                                          run(second, kTempFile, output, romSize) == 0
+                                    : run(first ? first : second, input, output, romSize) == 0;
+    if (!converted) {
+        // A temporary file from a failed road stays, to show how far it got.
+        platform_.messageBox(QStringLiteral("Error!"), QStringLiteral("Finish"),
+                             MessageIcon::Warning);
+        return;
+    }
+    platform_.messageBox(QStringLiteral("Converted!"), QStringLiteral("Finish"), MessageIcon::None);
+    if (twoSteps && !platform_.deleteFile(kTempFile))
+        platform_.systemMessageBox(QStringLiteral("Temp file Error."), QStringLiteral("Error"));
+}

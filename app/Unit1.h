@@ -1,0 +1,46 @@
+// The converter's one window.
+#ifndef PELGRIN_UNIT1_H
+#define PELGRIN_UNIT1_H
+
+#include "platform.h"
+
+#include <QWidget>
+#include <memory>
+
+namespace Ui {
+class TForm1;
+}
+class QRadioButton;
+struct Format;
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+
+  public:
+    explicit TForm1(Platform& platform, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+    void Button4Click();
+    void Button5Click();
+    void RadiobinClick();
+    void RadiohexClick();
+    void RadiomotClick();
+
+    FileDialog OpenDialog1;
+    FileDialog SaveDialog1;
+
+  private:
+    void connectHandlers();
+    void settleOutputName();
+    void convert(const Format& from, const Format& to);
+    const Format& checkedFrom() const;
+    const Format& checkedTo() const;
+
+    std::unique_ptr<Ui::TForm1> ui;
+    Platform& platform_;
+};
+
+#endif

@@ -1,0 +1,38 @@
+// The platform services on Qt Widgets.
+#ifndef PELGRIN_QTPLATFORM_H
+#define PELGRIN_QTPLATFORM_H
+
+#include "platform.h"
+
+#include <QStringList>
+#include <memory>
+
+class QTextBrowser;
+
+// "All File(*.*)|*.*|Binary File(*.bin)|*.bin" as Qt name filters. The
+// descriptions stay as written; "*.*" means every file, dotted or not.
+QStringList nameFilters(const QString& filter);
+
+// Where a relative help file name is found: beside the program (or in the data
+// directory it was installed to), then in the current directory. Empty if nowhere.
+QString findHelpFile(const QString& name);
+
+class QtPlatform : public Platform {
+  public:
+    QtPlatform();
+    ~QtPlatform() override;
+
+    bool runFileDialog(FileDialog& dialog) override;
+    void messageBox(const QString& text, const QString& caption, MessageIcon icon) override;
+    void systemMessageBox(const QString& text, const QString& caption) override;
+    void helpJump(const QString& topic) override;
+    bool deleteFile(const QString& name) override;
+
+    // The help window, once a jump has opened it.
+    QTextBrowser* helpWindow() const { return help_.get(); }
+
+  private:
+    std::unique_ptr<QTextBrowser> help_;
+};
+
+#endif

@@ -1,0 +1,271 @@
+#include "window.h"
+
+#include <QAbstractButton>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Component {
+    const char* name;
+    const char* className;
+    const char* parent;
+    QRect geometry;
+    const char* caption;
+    const char* font; // as designed
+    const char* installedFont;
+    int pixelHeight;
+    bool bold;
+    bool italic;
+};
+
+void PrintTo(const Component& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const char kArial[] = "Arial";
+const char kSans[] = "Liberation Sans";
+const char kTimes[] = "Times New Roman";
+const char kSerif[] = "Liberation Serif";
+const char kGothic[] = "MS PGothic";
+const char kIpa[] = "IPAPGothic";
+
+const Component kDesign[] = {
+    {"Label1",
+     "QLabel",
+     "Form1",
+     {8, 8, 348, 19},
+     "Motorola S<-> Binary <-> Intel Hex Data Converter",
+     kTimes,
+     kSerif,
+     16,
+     true,
+     true},
+    {"Label2", "QLabel", "Form1", {8, 32, 56, 15}, "Input Data", kArial, kSans, 12, false, false},
+    {"Edit1", "QLineEdit", "Form1", {88, 32, 297, 23}, "in", kArial, kSans, 12, false, false},
+    {"Button3", "QPushButton", "Form1", {392, 32, 25, 25}, "...", kArial, kSans, 12, false, false},
+    {"Label5", "QLabel", "Form1", {8, 56, 53, 15}, "ROM Size", kArial, kSans, 12, false, false},
+    {"ComboBox1", "QComboBox", "Form1", {8, 72, 73, 23}, "256k", kArial, kSans, 12, false, false},
+    {"GroupBox1", "QGroupBox", "Form1", {88, 56, 137, 65}, "from", kGothic, kIpa, 12, false, false},
+    {"Radiofbin",
+     "QRadioButton",
+     "GroupBox1",
+     {32, 8, 81, 17},
+     "Binary",
+     kTimes,
+     kSerif,
+     12,
+     false,
+     false},
+    {"Radiofhex",
+     "QRadioButton",
+     "GroupBox1",
+     {32, 24, 81, 17},
+     "Intel Hex",
+     kTimes,
+     kSerif,
+     12,
+     false,
+     false},
+    {"Radiofmot",
+     "QRadioButton",
+     "GroupBox1",
+     {32, 40, 81, 17},
+     "Motorola S",
+     kTimes,
+     kSerif,
+     12,
+     false,
+     false},
+    {"GroupBox2", "QGroupBox", "Form1", {248, 56, 137, 65}, "to", kGothic, kIpa, 12, false, false},
+    {"Radiobin",
+     "QRadioButton",
+     "GroupBox2",
+     {32, 8, 81, 17},
+     "Binary",
+     kTimes,
+     kSerif,
+     12,
+     false,
+     false},
+    {"Radiohex",
+     "QRadioButton",
+     "GroupBox2",
+     {32, 24, 81, 17},
+     "Intel Hex",
+     kTimes,
+     kSerif,
+     12,
+     false,
+     false},
+    {"Radiomot",
+     "QRadioButton",
+     "GroupBox2",
+     {32, 40, 81, 17},
+     "Motorola S",
+     kTimes,
+     kSerif,
+     12,
+     false,
+     false},
+    {"Button1", "QPushButton", "Form1", {392, 80, 25, 25}, "?", kArial, kSans, 12, false, false},
+    {"Label3", "QLabel", "Form1", {8, 128, 65, 15}, "Output Data", kArial, kSans, 12, false, false},
+    {"Edit2", "QLineEdit", "Form1", {88, 128, 297, 23}, "", kArial, kSans, 12, false, false},
+    {"Button4", "QPushButton", "Form1", {392, 128, 25, 25}, "...", kArial, kSans, 12, false, false},
+    {"Label4", "QLabel", "Form1", {8, 152, 234, 15}, nullptr, kTimes, kSerif, 12, false, true},
+    {"Label6", "QLabel", "Form1", {8, 168, 244, 14}, nullptr, kTimes, kSerif, 11, false, false},
+    {"Button5",
+     "QPushButton",
+     "Form1",
+     {280, 160, 75, 25},
+     "Convert",
+     kArial,
+     kSans,
+     12,
+     false,
+     false},
+    {"Button2",
+     "QPushButton",
+     "Form1",
+     {368, 160, 49, 25},
+     "Quit",
+     kArial,
+     kSans,
+     12,
+     false,
+     false},
+};
+
+QString captionOf(const QWidget& widget) {
+    if (auto* label = qobject_cast<const QLabel*>(&widget)) return label->text();
+    if (auto* button = qobject_cast<const QAbstractButton*>(&widget)) return button->text();
+    if (auto* edit = qobject_cast<const QLineEdit*>(&widget)) return edit->text();
+    if (auto* combo = qobject_cast<const QComboBox*>(&widget)) return combo->currentText();
+    if (auto* group = qobject_cast<const QGroupBox*>(&widget)) return group->title();
+    return {};
+}
+
+// The room the caption's text takes, where the design must leave it.
+int captionWidth(const QWidget& widget) {
+    const QString caption = captionOf(widget);
+    if (qobject_cast<const QRadioButton*>(&widget)) return widget.sizeHint().width();
+    if (qobject_cast<const QLabel*>(&widget))
+        return widget.fontMetrics().horizontalAdvance(caption);
+    return 0;
+}
+
+class Design : public ::testing::TestWithParam<Component> {
+  protected:
+    Window window;
+};
+
+TEST_P(Design, PlacesTheComponent) {
+    const Component& c = GetParam();
+    QWidget& widget = window.widget(c.name);
+    EXPECT_STREQ(widget.metaObject()->className(), c.className);
+    ASSERT_NE(widget.parentWidget(), nullptr);
+    EXPECT_EQ(widget.parentWidget()->objectName(), c.parent);
+    if (qobject_cast<const QLabel*>(&widget)) {
+        // A label may grow a little to the right, to fit its caption in the installed font.
+        EXPECT_EQ(widget.pos(), c.geometry.topLeft());
+        EXPECT_EQ(widget.height(), c.geometry.height());
+        EXPECT_GE(widget.width(), c.geometry.width());
+        EXPECT_LE(widget.width(), c.geometry.width() + 4);
+    } else {
+        EXPECT_EQ(widget.geometry(), c.geometry);
+    }
+    EXPECT_TRUE(widget.parentWidget()->rect().contains(widget.geometry()));
+    if (c.caption) {
+        EXPECT_EQ(captionOf(widget), c.caption);
+    } else {
+        EXPECT_FALSE(captionOf(widget).isEmpty());
+    }
+    EXPECT_LE(captionWidth(widget), widget.width());
+}
+
+TEST_P(Design, UsesTheDesignedFontOrItsInstalledTwin) {
+    const Component& c = GetParam();
+    const QWidget& widget = window.widget(c.name);
+    const QFont& font = widget.font();
+    EXPECT_EQ(font.family(), c.font);
+    EXPECT_EQ(QFontInfo(font).family(), c.installedFont);
+    EXPECT_EQ(font.pixelSize(), c.pixelHeight);
+    EXPECT_EQ(font.bold(), c.bold);
+    EXPECT_EQ(font.italic(), c.italic);
+}
+
+INSTANTIATE_TEST_SUITE_P(Form1, Design, ::testing::ValuesIn(kDesign),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Form1, IsTheDesignedWindow) {
+    Window window;
+    EXPECT_EQ(window.form.objectName(), "Form1");
+    EXPECT_EQ(window.form.windowTitle(), "pelgrin Ver1.3");
+    // The designed outer size 431 x 215 less the frame; the size stays as designed.
+    EXPECT_EQ(window.form.size(), QSize(423, 188));
+    EXPECT_EQ(window.form.minimumSize(), window.form.maximumSize());
+    EXPECT_EQ(window.form.OpenDialog1.Filter,
+              "All File(*.*)|*.*|Binary File(*.bin)|*.bin|"
+              "Intel Hex File(*.hex)|*.hex|Motrola S File(*.mot)|*.mot");
+    EXPECT_EQ(window.form.SaveDialog1.Filter,
+              "All File(*.*)|*.*|Binary File(*.bin)|*.bin|"
+              "Intel Hex File(*.hex)|*.hex|Motorola S File(*.mot)|*.mot");
+}
+
+TEST(Form1, StartsFromBinaryToIntelHexAt256k) {
+    Window window;
+    EXPECT_TRUE(window.radio("Radiofbin").isChecked());
+    EXPECT_TRUE(window.radio("Radiohex").isChecked());
+    for (const char* other : {"Radiofhex", "Radiofmot", "Radiobin", "Radiomot"})
+        EXPECT_FALSE(window.radio(other).isChecked()) << other;
+    QComboBox& romSize = window.romSize();
+    EXPECT_TRUE(romSize.isEditable());
+    QStringList items;
+    for (int i = 0; i < romSize.count(); ++i) items << romSize.itemText(i);
+    EXPECT_EQ(items, QStringList({"16k", "32k", "64k", "128k", "256k", "512k", "1024k"}));
+    EXPECT_EQ(romSize.currentText(), "256k");
+    EXPECT_EQ(window.edit("Edit1").text(), "in");
+    EXPECT_EQ(window.edit("Edit2").text(), "");
+    // The format handlers did not run while the window was built.
+    EXPECT_EQ(window.form.SaveDialog1.FilterIndex, 1);
+    EXPECT_EQ(window.form.SaveDialog1.DefaultExt, "");
+}
+
+TEST(Form1, TabsThroughTheControlsInTheDesignedOrder) {
+    Window window;
+    const QStringList designed = {"Edit1",     "Edit2",    "Button1",  "ComboBox1", "Button2",
+                                  "Button3",   "Button4",  "Button5",  "Radiofbin", "Radiofhex",
+                                  "Radiofmot", "Radiobin", "Radiohex", "Radiomot"};
+    QStringList chain;
+    QWidget* widget = &window.widget("Edit1");
+    do {
+        if (designed.contains(widget->objectName())) chain << widget->objectName();
+        widget = widget->nextInFocusChain();
+    } while (widget != &window.widget("Edit1"));
+    EXPECT_EQ(chain, designed);
+}
+
+TEST(Form1, QuitClosesTheWindow) {
+    Window window;
+    window.form.show();
+    window.widget<QPushButton>("Button2").click();
+    EXPECT_FALSE(window.form.isVisible());
+}
+
+TEST(Form1, QuestionMarkOpensTheHelpFileAtItsIndex) {
+    Window window;
+    window.widget<QPushButton>("Button1").click();
+    EXPECT_EQ(window.platform.helpJumps, std::vector<QString>{"pelgrin.hlp#Index"});
+}
+
+// The window as a person would see it, for a look without a display.
+TEST(Form1, LeavesAScreenshotInTheBuildFolder) {
+    Window window;
+    window.form.show();
+    EXPECT_TRUE(window.form.grab().save(PELGRIN_SCREENSHOT, "PNG"));
+}
+
+} // namespace

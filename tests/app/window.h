@@ -1,0 +1,35 @@
+// A fresh pelgrin window driven by the scripted user, in a fresh current directory.
+#ifndef PELGRIN_TESTS_WINDOW_H
+#define PELGRIN_TESTS_WINDOW_H
+
+#include "Unit1.h"
+#include "scriptedplatform.h"
+#include "startup.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <stdexcept>
+
+struct Window {
+    TempCurrentDir cwd;
+    ScriptedPlatform platform;
+    TForm1 form{setUp(platform)};
+
+    template <class T = QWidget> T& widget(const char* name) {
+        T* found = form.findChild<T*>(name);
+        if (!found) throw std::runtime_error(std::string("the window has no ") + name);
+        return *found;
+    }
+    QLineEdit& edit(const char* name) { return widget<QLineEdit>(name); }
+    QRadioButton& radio(const char* name) { return widget<QRadioButton>(name); }
+    QComboBox& romSize() { return widget<QComboBox>("ComboBox1"); }
+
+  private:
+    static Platform& setUp(Platform& platform) {
+        setUpApplication(platform);
+        return platform;
+    }
+};
+
+#endif
