@@ -12,6 +12,11 @@
 #include <string>
 #include <vector>
 
+// Readable failure messages for Qt strings.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
 struct Box {
     QString text;
     QString caption;

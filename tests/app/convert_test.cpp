@@ -1,0 +1,247 @@
+#include "pelrec.h"
+#include "window.h"
+
+#include <QPushButton>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+const Box kConverted{"Converted!", "Finish", MessageIcon::None, false};
+const Box kError{"Error!", "Finish", MessageIcon::Warning, false};
+const Box kCannotConvert{"Cannot convert!", "Checkbutton Error", MessageIcon::Warning, false};
+const Box kTempFileError{"Temp file Error.", "Error", MessageIcon::None, true};
+
+const std::string kBinary = [] {
+    std::string bytes;
+    for (int i = 0; i < 40; ++i) bytes += char(i * 7);
+    return bytes;
+}();
+const std::string kIntelHex = ":0400100001020304E2\n:00000001FF\n";
+const std::string kMotorola = "S1070010010203046E\nS9030000FC\n";
+
+// What the library itself writes for the same input: the reference a
+// conversion through the window must match byte for byte.
+using Reference = std::function<void(const char* input, const char* output)>;
+
+struct Pair {
+    const char* name;
+    const char* from; // radio buttons
+    const char* to;
+    const std::string* input;
+    const char* outputName; // as settled from "out"
+    Reference reference;    // empty for a refused pair
+};
+
+void PrintTo(const Pair& pair, std::ostream* os) {
+    *os << pair.name;
+}
+
+const Pair kPairs[] = {
+    {"BinaryToBinary", "Radiofbin", "Radiobin", &kBinary, "out.bin", {}},
+    {"BinaryToIntelHex", "Radiofbin", "Radiohex", &kBinary, "out.hex",
+     [](const char* in, const char* out) { b2h(in, out, "16k"); }},
+    {"BinaryToMotorola", "Radiofbin", "Radiomot", &kBinary, "out.mot",
+     [](const char* in, const char* out) {
+         b2h(in, "reference.hex", "16k");
+         h2m("reference.hex", out);
+     }},
+    {"IntelHexToBinary", "Radiofhex", "Radiobin", &kIntelHex, "out.bin",
+     [](const char* in, const char* out) { h2b(in, out, "16k"); }},
+    {"IntelHexToIntelHex", "Radiofhex", "Radiohex", &kIntelHex, "out.hex", {}},
+    {"IntelHexToMotorola", "Radiofhex", "Radiomot", &kIntelHex, "out.mot",
+     [](const char* in, const char* out) { h2m(in, out); }},
+    {"MotorolaToBinary", "Radiofmot", "Radiobin", &kMotorola, "out.bin",
+     [](const char* in, const char* out) {
+         m2h(in, "reference.hex");
+         h2b("reference.hex", out, "16k");
+     }},
+    {"MotorolaToIntelHex", "Radiofmot", "Radiohex", &kMotorola, "out.hex",
+     [](const char* in, const char* out) { m2h(in, out); }},
+    {"MotorolaToMotorola", "Radiofmot", "Radiomot", &kMotorola, "out.mot", {}},
+};
+
+class Converting : public ::testing::Test {
+  protected:
+    Window window;
+
+    void choose(const char* from, const char* to, const QString& input, const QString& output) {
+        window.radio(from).setChecked(true);
+        window.radio(to).setChecked(true);
+        window.edit("Edit1").setText(input);
+        window.edit("Edit2").setText(output);
+        window.romSize().setEditText("16k");
+    }
+    void convert() { window.form.Button5Click(); }
+};
+
+class Convert : public Converting, public ::testing::WithParamInterface<Pair> {};
+
+TEST_P(Convert, RunsTheRoadOfThePairAndTellsTheOutcome) {
+    const Pair& pair = GetParam();
+    writeFile("in.dat", *pair.input);
+    choose(pair.from, pair.to, "in.dat", "out");
+    convert();
+
+    EXPECT_EQ(window.edit("Edit2").text(), pair.outputName);
+    EXPECT_TRUE(window.platform.dialogs.empty());
+    EXPECT_FALSE(fileExists("pelgrin.tmp"));
+    if (!pair.reference) {
+        EXPECT_EQ(window.platform.boxes, std::vector<Box>{kCannotConvert});
+        EXPECT_FALSE(fileExists(pair.outputName));
+        return;
+    }
+    EXPECT_EQ(window.platform.boxes, std::vector<Box>{kConverted});
+    pair.reference("in.dat", "reference.out");
+    const std::string expected = readFile("reference.out");
+    EXPECT_GT(expected.size(), 0u);
+    EXPECT_EQ(readFile(pair.outputName), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(NinePairs, Convert, ::testing::ValuesIn(kPairs),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct OutputName {
+    const char* name;
+    const char* typed;
+    const char* settled; // for "to" Binary
+};
+
+void PrintTo(const OutputName& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const OutputName kOutputNames[] = {
+    {"ReplacesTheExtension", "out.hex", "out.bin"},
+    {"AppendsAMissingExtension", "out", "out.bin"},
+    {"KeepsBackslashesAsPartOfTheName", "C:\\rom\\out.hex", "C:\\rom\\out.bin"},
+    {"KeepsAParentDirectory", "../roms/out.hex", "../roms/out.bin"},
+    {"KeepsTheCurrentDirectory", "./out.hex", "./out.bin"},
+    {"KeepsADottedDirectory", "/home/u/v1.2/out.hex", "/home/u/v1.2/out.bin"},
+    {"CutsTenCharactersFromTheFirstDot", "out.hex.bak", "out.bin"},
+    {"KeepsWhatLiesBeyondTenCharacters", "out.abcdefghijk", "outjk.bin"},
+    {"TakesBlanksAsAName", " ", " .bin"},
+};
+
+class SettleOutputName : public ::testing::TestWithParam<OutputName> {
+  protected:
+    Window window;
+};
+
+// Binary to Binary is refused, but only after the name has been settled.
+TEST_P(SettleOutputName, FromTheOutputBox) {
+    window.radio("Radiobin").setChecked(true);
+    window.edit("Edit2").setText(GetParam().typed);
+    window.form.Button5Click();
+    EXPECT_EQ(window.edit("Edit2").text(), GetParam().settled);
+    EXPECT_EQ(window.form.SaveDialog1.FileName, GetParam().settled);
+    EXPECT_TRUE(window.platform.dialogs.empty());
+    EXPECT_EQ(window.platform.boxes, std::vector<Box>{kCannotConvert});
+}
+
+TEST_P(SettleOutputName, FromTheInputBoxThroughTheSaveDialog) {
+    window.radio("Radiobin").setChecked(true);
+    window.edit("Edit1").setText(GetParam().typed);
+    window.platform.choose("picked.bin");
+    window.form.Button5Click();
+    ASSERT_EQ(window.platform.dialogs.size(), 1u);
+    const DialogShown& shown = window.platform.dialogs[0];
+    EXPECT_EQ(shown.kind, FileDialog::Kind::Save);
+    EXPECT_EQ(shown.fileName, GetParam().settled);
+    EXPECT_EQ(shown.filterIndex, 2);
+    EXPECT_EQ(shown.defaultExt, "bin");
+    EXPECT_EQ(window.edit("Edit2").text(), "picked.bin");
+    EXPECT_EQ(window.platform.boxes, std::vector<Box>{kCannotConvert});
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SettleOutputName, ::testing::ValuesIn(kOutputNames),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Nothing changed since start-up: the save dialog proposes in.hex with the Intel
+// Hex filter, and the binary "in" converts at 256k into the chosen name.
+TEST_F(Converting, AtStartUpAsksForTheOutputNameAndConvertsIn) {
+    writeFile("in", kBinary);
+    window.platform.choose("chosen.hex");
+    convert();
+    ASSERT_EQ(window.platform.dialogs.size(), 1u);
+    EXPECT_EQ(window.platform.dialogs[0].fileName, "in.hex");
+    EXPECT_EQ(window.platform.dialogs[0].filterIndex, 3);
+    EXPECT_EQ(window.platform.dialogs[0].defaultExt, "hex");
+    EXPECT_EQ(window.edit("Edit2").text(), "chosen.hex");
+    EXPECT_EQ(window.platform.boxes, std::vector<Box>{kConverted});
+    b2h("in", "reference.hex", "256k");
+    EXPECT_EQ(readFile("chosen.hex"), readFile("reference.hex"));
+}
+
+TEST_F(Converting, GoesOnWithAnEmptyNameAfterACancelledSaveDialog) {
+    writeFile("in", kBinary);
+    window.platform.cancel();
+    convert();
+    EXPECT_EQ(window.edit("Edit2").text(), "");
+    EXPECT_EQ(window.platform.boxes, std::vector<Box>{kError});
+}
+
+TEST_F(Converting, FailsForAMissingInput) {
+    choose("Radiofhex", "Radiobin", "missing.hex", "out");
+    convert();
+    EXPECT_EQ(window.platform.boxes, std::vector<Box>{kError});
+}
+
+TEST_F(Converting, StopsAtAnOversizedBinaryAndLeavesTheEmptyTemporaryFile) {
+    writeFile("in.bin", std::string(16385, '\x55'));
+    choose("Radiofbin", "Radiomot", "in.bin", "out");
+    convert();
+    EXPECT_EQ(window.platform.boxes, std::vector<Box>{kError});
+    EXPECT_EQ(readFile("pelgrin.tmp"), "");
+    EXPECT_FALSE(fileExists("out.mot"));
+}
+
+// m2h reads addresses up to 1 MiB; h2b then refuses one beyond a 16k ROM.
+TEST_F(Converting, LeavesTheTemporaryFileWhenTheSecondStepFails) {
+    writeFile("in.mot", "S2080100000102030474\n");
+    choose("Radiofmot", "Radiobin", "in.mot", "out");
+    convert();
+    EXPECT_EQ(window.platform.boxes, std::vector<Box>{kError});
+    m2h("in.mot", "reference.hex");
+    EXPECT_EQ(readFile("pelgrin.tmp"), readFile("reference.hex"));
+}
+
+TEST_F(Converting, DeletesTheTemporaryFileOnlyAfterTheBoxIsDismissed) {
+    writeFile("in.mot", kMotorola);
+    choose("Radiofmot", "Radiobin", "in.mot", "out");
+    convert();
+    EXPECT_EQ(window.platform.events,
+              std::vector<std::string>({"box Converted!", "delete pelgrin.tmp"}));
+    EXPECT_FALSE(fileExists("pelgrin.tmp"));
+}
+
+TEST_F(Converting, TellsAFailedDeletionInASystemBox) {
+    writeFile("in.bin", kBinary);
+    window.platform.failDeletion = true;
+    choose("Radiofbin", "Radiomot", "in.bin", "out");
+    convert();
+    EXPECT_EQ(window.platform.boxes, std::vector<Box>({kConverted, kTempFileError}));
+    EXPECT_TRUE(fileExists("pelgrin.tmp"));
+}
+
+TEST_F(Converting, PassesTheRomSizeTextAsTyped) {
+    writeFile("in.bin", std::string(20000, '\x55'));
+    choose("Radiofbin", "Radiohex", "in.bin", "out");
+    window.romSize().setEditText("2M"); // anything unknown means 1024k
+    convert();
+    EXPECT_EQ(window.platform.boxes, std::vector<Box>{kConverted});
+    b2h("in.bin", "reference.hex", "1024k");
+    EXPECT_EQ(readFile("out.hex"), readFile("reference.hex"));
+}
+
+TEST_F(Converting, HandsNonAsciiNamesToTheLibrary) {
+    writeFile(QString::fromUtf8("dätä.hex"), kIntelHex);
+    choose("Radiofhex", "Radiomot", QString::fromUtf8("dätä.hex"), QString::fromUtf8("ausgäbe"));
+    convert();
+    EXPECT_EQ(window.platform.boxes, std::vector<Box>{kConverted});
+    writeFile("in.hex", kIntelHex);
+    h2m("in.hex", "reference.mot");
+    EXPECT_EQ(readFile(QString::fromUtf8("ausgäbe.mot")), readFile("reference.mot"));
+}
+
+} // namespace
