@@ -37,6 +37,20 @@ QString findHelpFile(const QString& name) {
     return {};
 }
 
+namespace {
+
+// The 1-based index of the chosen filter; the dialog may name it by its
+// description alone when it hides the patterns.
+int filterIndexOf(const QStringList& filters, const QString& chosen) {
+    for (int i = 0; i < filters.size(); ++i) {
+        if (filters[i] == chosen || filters[i].startsWith(chosen + QStringLiteral(" (")))
+            return i + 1;
+    }
+    return 0;
+}
+
+} // namespace
+
 QtPlatform::QtPlatform() = default;
 QtPlatform::~QtPlatform() = default;
 
@@ -60,7 +74,8 @@ bool QtPlatform::runFileDialog(FileDialog& dialog) {
 
     if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty()) return false;
     dialog.FileName = box.selectedFiles().constFirst();
-    dialog.FilterIndex = int(filters.indexOf(box.selectedNameFilter())) + 1;
+    if (const int index = filterIndexOf(filters, box.selectedNameFilter()))
+        dialog.FilterIndex = index;
     return true;
 }
 
