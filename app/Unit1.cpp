@@ -64,10 +64,10 @@ int run(Conversion conversion, const QString& input, const QString& output,
 
 } // namespace
 
-// One of the three file formats, with its buttons, its dialog settings and its
-// road to and from Intel HEX (none for Intel HEX itself).
 using FormatButton = QRadioButton* Ui_TForm1::*;
 
+// One of the three file formats, with its buttons, its dialog settings and its
+// road to and from Intel HEX (none for Intel HEX itself).
 struct Format {
     FormatButton from;
     FormatButton to;
@@ -161,7 +161,8 @@ void TForm1::Button3Click() {
     const QString text = ui->Edit1->text();
     const QString extension = text.mid(text.indexOf('.') + 1);
     for (const Format& format : kFormats) {
-        if (extension == QLatin1String(format.extension)) (*ui.*format.from)->setChecked(true);
+        if (extension == QLatin1String(format.extension))
+            (ui.get()->*format.from)->setChecked(true);
     }
 }
 
