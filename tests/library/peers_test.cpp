@@ -9,7 +9,9 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <ios>
 #include <ostream>
 #include <random>
 #include <string>
@@ -33,6 +35,21 @@ std::string randomBytes(std::size_t size) {
 std::string paddedToRom(std::string bytes, std::size_t rom) {
     bytes.resize(rom, '\xFF');
     return bytes;
+}
+
+// Whole files compared byte for byte; a failure names the first difference
+// instead of printing megabytes.
+::testing::AssertionResult sameBytes(const std::string& actual, const std::string& expected) {
+    const auto [a, e] =
+        std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
+    if (a == actual.end() && e == expected.end()) return ::testing::AssertionSuccess();
+    auto result = ::testing::AssertionFailure()
+                  << actual.size() << " bytes where " << expected.size() << " were expected";
+    if (a != actual.end() && e != expected.end())
+        result << std::hex << std::showbase << "; first difference at offset "
+               << (a - actual.begin()) << ": " << (static_cast<unsigned>(*a) & 0xFF)
+               << " instead of " << (static_cast<unsigned>(*e) & 0xFF);
+    return result;
 }
 
 std::string quoted(const std::string& path) {
@@ -147,7 +164,7 @@ TEST_P(PeerReadsB2hOutput, AsTheOriginalBytes) {
     ASSERT_EQ(b2h(path("image.bin").c_str(), path("image.hex").c_str(), "1024k"), 0);
 
     peer(reader.command, path("image.hex"), path("peer.bin"));
-    EXPECT_EQ(readFile(path("peer.bin")), original);
+    EXPECT_TRUE(sameBytes(readFile(path("peer.bin")), original));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PeerReadsB2hOutput, every(kIntelReaders, kAllImages), caseName);
@@ -178,7 +195,7 @@ TEST_P(H2bReadsSrecCatIntel, ToTheImageSrecCatFills) {
     peer(srecCatImage("-intel", image.rom), path("image.hex"), path("peer.rom"));
 
     ASSERT_EQ(h2b(path("image.hex").c_str(), path("ours.rom").c_str(), image.romText), 0);
-    EXPECT_EQ(readFile(path("ours.rom")), readFile(path("peer.rom")));
+    EXPECT_TRUE(sameBytes(readFile(path("ours.rom")), readFile(path("peer.rom"))));
 }
 
 INSTANTIATE_TEST_SUITE_P(Segmented, H2bReadsSrecCatIntel, every(kSegmentedWriters, kAllImages),
@@ -218,30 +235,40 @@ TEST_P(SrecCatReadsH2mOutput, AsTheImageH2bGives) {
     ASSERT_EQ(h2b(path("image.hex").c_str(), path("ours.rom").c_str(), image.romText), 0);
 
     peer(srecCatImage("-motorola", image.rom), path("image.mot"), path("peer.rom"));
-    EXPECT_EQ(readFile(path("peer.rom")), readFile(path("ours.rom")));
+    EXPECT_TRUE(sameBytes(readFile(path("peer.rom")), readFile(path("ours.rom"))));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SrecCatReadsH2mOutput, every(kIntelSources, kAllImages), caseName);
 
 // How srec_cat writes S-records: S1, S2 or S3 data records, records as long as
-// a count allows, and a terminator (S9, S8, S7) when a start address is given.
+// a count allows, a terminator (S9, S8, S7) when a start address is given, and
+// line ends turned into CR LF, as a file from another system may have them.
 struct SrecordWriter {
     const char* name;
     const char* options;
+    bool crLf;
 };
 const SrecordWriter kS1Writers[] = {
-    {"S1", "-address-length=2"},
-    {"S1LongRecords", "-address-length=2 -output-block-size=250"},
-    {"S1Terminated", "-address-length=2 -execution-start-address=0"},
+    {"S1", "-address-length=2", false},
+    {"S1LongRecords", "-address-length=2 -output-block-size=250", false},
+    {"S1LongRecordsCrLf", "-address-length=2 -output-block-size=250", true},
+    {"S1Terminated", "-address-length=2 -execution-start-address=0", false},
 };
 const SrecordWriter kWideWriters[] = {
-    {"S2", "-address-length=3"},
-    {"S2LongRecords", "-address-length=3 -output-block-size=250"},
-    {"S2Terminated", "-address-length=3 -execution-start-address=0"},
-    {"S3", "-address-length=4"},
-    {"S3LongRecords", "-address-length=4 -output-block-size=250"},
-    {"S3Terminated", "-address-length=4 -execution-start-address=0"},
+    {"S2", "-address-length=3", false},
+    {"S2LongRecords", "-address-length=3 -output-block-size=250", false},
+    {"S2Terminated", "-address-length=3 -execution-start-address=0", false},
+    {"S3", "-address-length=4", false},
+    {"S3LongRecords", "-address-length=4 -output-block-size=250", false},
+    {"S3LongRecordsCrLf", "-address-length=4 -output-block-size=250", true},
+    {"S3Terminated", "-address-length=4 -execution-start-address=0", false},
 };
+
+std::string srecCatSrecords(const SrecordWriter& writer) {
+    const std::string options = std::string(" -motorola ") + writer.options;
+    if (!writer.crLf) return "srec_cat {in} -binary -o {out}" + options;
+    return "srec_cat {in} -binary -o -" + options + " | sed 's/$/\\r/' >{out}";
+}
 
 class M2hReadsSrecCatSrecords : public PeerTest<std::tuple<SrecordWriter, Image>> {};
 
@@ -249,15 +276,14 @@ TEST_P(M2hReadsSrecCatSrecords, ThenObjcopyAndH2bGiveTheOriginal) {
     const auto& [writer, image] = GetParam();
     const std::string original = randomBytes(image.size);
     writeFile(path("image.bin"), original);
-    peer(std::string("srec_cat {in} -binary -o {out} -motorola ") + writer.options,
-         path("image.bin"), path("image.mot"));
+    peer(srecCatSrecords(writer), path("image.bin"), path("image.mot"));
 
     ASSERT_EQ(m2h(path("image.mot").c_str(), path("image.hex").c_str()), 0);
     peer(kObjcopyReadsIntel, path("image.hex"), path("peer.bin"));
-    EXPECT_EQ(readFile(path("peer.bin")), original);
+    EXPECT_TRUE(sameBytes(readFile(path("peer.bin")), original));
 
     ASSERT_EQ(h2b(path("image.hex").c_str(), path("ours.rom").c_str(), image.romText), 0);
-    EXPECT_EQ(readFile(path("ours.rom")), paddedToRom(original, image.rom));
+    EXPECT_TRUE(sameBytes(readFile(path("ours.rom")), paddedToRom(original, image.rom)));
 }
 
 INSTANTIATE_TEST_SUITE_P(S1, M2hReadsSrecCatSrecords, every(kS1Writers, kOneSegmentImages),
@@ -276,11 +302,11 @@ TEST_P(LibraryRoads, ThereAndBackKeepTheImage) {
     ASSERT_EQ(h2m(path("there.tmp").c_str(), path("image.mot").c_str()), 0);
 
     peer(kSrecCatReadsSrecords, path("image.mot"), path("peer.bin"));
-    EXPECT_EQ(readFile(path("peer.bin")), original);
+    EXPECT_TRUE(sameBytes(readFile(path("peer.bin")), original));
 
     ASSERT_EQ(m2h(path("image.mot").c_str(), path("back.tmp").c_str()), 0);
     ASSERT_EQ(h2b(path("back.tmp").c_str(), path("image.rom").c_str(), image.romText), 0);
-    EXPECT_EQ(readFile(path("image.rom")), paddedToRom(original, image.rom));
+    EXPECT_TRUE(sameBytes(readFile(path("image.rom")), paddedToRom(original, image.rom)));
 }
 
 // srec_cat reads S-records without data as an empty image.
