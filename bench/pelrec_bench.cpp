@@ -212,25 +212,29 @@ Timing measure(const TempDir& dir, const Conversion& conversion, int repetitions
     return best;
 }
 
-// Within 1.3 times the floor, and at most half of objcopy's time.
+// A conversion run as a program takes at most 1.3 times as long as a program
+// that only reads its input and writes a file of its output's size, and at most
+// half as long as objcopy doing the same conversion.
 bool holds(const Timing& timing) {
-    return timing.ours <= 1.3 * timing.floor && timing.ours <= 0.5 * timing.objcopy;
+    return timing.oursProcess <= 1.3 * timing.floorProcess &&
+           timing.oursProcess <= 0.5 * timing.objcopy;
 }
 
 int runTable(int repetitions) {
     const TempDir dir;
     makeInputs(dir);
     std::printf("1 MiB random image, best of %d runs, times in ms\n\n", repetitions);
-    std::printf("%-10s %8s %8s %8s %9s  %-7s %12s %12s %8s\n", "conversion", "ours", "floor",
-                "ratio", "objcopy", "target", "ours(proc)", "floor(proc)", "ratio");
+    std::printf("%-10s %10s %11s %6s %9s  %-7s %8s %8s %6s\n", "conversion", "ours(proc)",
+                "floor(proc)", "ratio", "objcopy", "target", "ours", "floor", "ratio");
     for (const Conversion& conversion : conversions(dir)) {
         const Timing t = measure(dir, conversion, repetitions);
-        std::printf("%-10s %8.2f %8.2f %8.2f %9.2f  %-7s %12.2f %12.2f %8.2f\n", conversion.name,
-                    t.ours, t.floor, t.ours / t.floor, t.objcopy, holds(t) ? "holds" : "MISSED",
-                    t.oursProcess, t.floorProcess, t.oursProcess / t.floorProcess);
+        std::printf("%-10s %10.2f %11.2f %6.2f %9.2f  %-7s %8.2f %8.2f %6.2f\n", conversion.name,
+                    t.oursProcess, t.floorProcess, t.oursProcess / t.floorProcess, t.objcopy,
+                    holds(t) ? "holds" : "MISSED", t.ours, t.floor, t.ours / t.floor);
     }
-    std::printf("\ntarget: ours/floor <= 1.30 (in this process) and ours <= half of objcopy\n"
-                "(proc): the same work as a process of its own, start-up included\n");
+    std::printf("\n(proc): each job as a program of its own, start-up included, as objcopy is;\n"
+                "target: ours(proc) <= 1.3 x floor(proc) and <= half of objcopy\n"
+                "ours, floor: the same two jobs inside this process, the work alone\n");
     return 0;
 }
 

@@ -60,7 +60,7 @@ std::size_t InFile::read(char* dst, std::size_t n) {
 }
 
 OutFile::OutFile(FileDescriptor fd, OutputMode mode)
-    : fd_(std::move(fd)), mode_(mode), buffer_(new char[kBufferSize]) {}
+    : fd_(std::move(fd)), mode_(mode), buffer_(new char[kBlockSize + kMaxReserve]) {}
 
 char* formatHexDigits(char* p, unsigned value, int width) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -76,14 +76,24 @@ char* formatHexDigits(char* p, unsigned value, int width) {
 }
 
 void OutFile::write(const char* data, std::size_t n) {
-    if (n >= kBufferSize) {
-        // Large blocks go straight to the file.
-        flush();
-        writeThrough(data, n);
+    if (used_ == 0 && n >= kBlockSize) {
+        writeThrough(data, n); // a large block goes straight to the file
         return;
     }
-    std::memcpy(reserve(n), data, n);
-    used_ += n;
+    while (n > 0) {
+        const std::size_t chunk = std::min(n, kMaxReserve);
+        char* p = reserve(chunk);
+        std::memcpy(p, data, chunk);
+        commit(p + chunk);
+        data += chunk;
+        n -= chunk;
+    }
+}
+
+void OutFile::writeBlock() {
+    writeThrough(buffer_.get(), kBlockSize);
+    used_ -= kBlockSize;
+    std::memmove(buffer_.get(), buffer_.get() + kBlockSize, used_);
 }
 
 void OutFile::flush() {

@@ -105,21 +105,27 @@ inline char* formatHex2(char* p, unsigned value) {
 
 class OutFile {
   public:
-    static constexpr std::size_t kBufferSize = 1 << 16;
+    // Writes go to the file in whole blocks of this size, which the kernel takes
+    // fastest; a reservation may run past the block into the spare room.
+    static constexpr std::size_t kBlockSize = 1 << 16;
+    static constexpr std::size_t kMaxReserve = 1 << 14;
 
     OutFile(FileDescriptor fd, OutputMode mode);
     ~OutFile() { close(); }
     OutFile(const OutFile&) = delete;
     OutFile& operator=(const OutFile&) = delete;
 
-    // Room for n more characters (n at most kBufferSize), to be written at the
+    // Room for n more characters (n at most kMaxReserve), to be written at the
     // pointer returned and handed back with commit(). Writers format whole
     // records this way, free of a bounds check per character.
     char* reserve(std::size_t n) {
-        if (kBufferSize - used_ < n) flush();
+        if (kBlockSize + kMaxReserve - used_ < n) flush();
         return buffer_.get() + used_;
     }
-    void commit(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.get()); }
+    void commit(const char* end) {
+        used_ = static_cast<std::size_t>(end - buffer_.get());
+        if (used_ >= kBlockSize) writeBlock();
+    }
 
     // The line end of the file's mode, written at p.
     char* lineEnd(char* p) const {
@@ -136,6 +142,7 @@ class OutFile {
 
   private:
     void flush();
+    void writeBlock();
     void writeThrough(const char* data, std::size_t n);
 
     FileDescriptor fd_;

@@ -14,7 +14,7 @@ void LineReader::fill() {
     end_ -= begin_;
     begin_ = 0;
     while (end_ < kLookAhead) {
-        const std::size_t got = in_.read(buffer_.get() + end_, kCapacity - end_);
+        const std::size_t got = in_.read(buffer_.get() + end_, kBlockSize);
         if (got == 0) {
             inputEnded_ = true;
             return;

@@ -38,7 +38,9 @@ class LineReader {
     bool next(Piece& piece);
 
   private:
-    static constexpr std::size_t kCapacity = (1 << 16) + kLookAhead;
+    // Input arrives in whole blocks, which the kernel serves fastest.
+    static constexpr std::size_t kBlockSize = 1 << 16;
+    static constexpr std::size_t kCapacity = kBlockSize + kLookAhead;
     void fill(); // keeps at least kLookAhead characters ahead unless the input ends
 
     InFile& in_;
