@@ -1,12 +1,10 @@
 // Times the four conversions on a 1 MiB image against two yardsticks: the floor,
 // which only reads the input and writes a file as large as the output, and
-// objcopy doing the same conversion as a process. Ours and the floor are timed
-// both in this process and each as a process of its own, start-up included.
+// objcopy doing the same conversion. Ours and the floor are timed each as a
+// program of its own (pelrec_convert and pelrec_floor, start-up included, as
+// objcopy is), and both again inside this process, which shows the work alone.
 //
-//   pelrec_bench [repetitions]         the table
-//   pelrec_bench --once CONVERSION IN OUT [ROM]
-//                                      one conversion, exiting with its result
-//   pelrec_bench --floor IN OUT BYTES  the floor alone
+//   pelrec_bench [repetitions]
 #include "pelrec.h"
 
 #include <fcntl.h>
@@ -192,12 +190,11 @@ Timing measure(const TempDir& dir, const Conversion& conversion, int repetitions
     runOurs();
     const std::string outputBytes = std::to_string(fileSize(ours));
     const auto runFloor = [&] { readAndWrite(conversion.input, floor, std::stoul(outputBytes)); };
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe");
     const std::vector<std::string> processes[] = {
         {"objcopy", "-I", conversion.objcopyFrom, "-O", conversion.objcopyTo, conversion.input,
          peer},
-        {self, "--once", conversion.name, conversion.input, ours, kRom},
-        {self, "--floor", conversion.input, floor, outputBytes},
+        {PELREC_CONVERT, conversion.name, conversion.input, ours, kRom},
+        {PELREC_FLOOR, conversion.input, floor, outputBytes},
     };
     constexpr double kNone = 1e300;
     Timing best{kNone, kNone, kNone, kNone, kNone};
@@ -238,23 +235,10 @@ int runTable(int repetitions) {
     return 0;
 }
 
-int runMode(int argc, char** argv) {
-    const std::string mode = argv[1];
-    if (mode == "--once" && argc >= 5)
-        return runConversion(argv[2], argv[3], argv[4], argc > 5 ? argv[5] : kRom);
-    if (mode == "--floor" && argc == 5) {
-        readAndWrite(argv[2], argv[3], std::stoul(argv[4]));
-        return 0;
-    }
-    throw std::runtime_error("usage: pelrec_bench [repetitions] | --once CONVERSION IN OUT [ROM]"
-                             " | --floor IN OUT BYTES");
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     try {
-        if (argc > 1 && argv[1][0] == '-') return runMode(argc, argv);
         const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
         return runTable(repetitions);
     } catch (const std::exception& error) {
