@@ -152,6 +152,20 @@ class OutFile {
     bool failed_ = false;
 };
 
+// Writes byteAt(0) ... byteAt(n - 1) as "%02X" pairs and returns their sum, which
+// the record writers add to their checksums.
+template <class ByteAt> int writeHexBytes(OutFile& out, int n, ByteAt byteAt) {
+    char* p = out.reserve(kMaxHexDigits * static_cast<std::size_t>(n));
+    int sum = 0;
+    for (int i = 0; i < n; ++i) {
+        const int value = byteAt(i);
+        sum += value;
+        p = formatHex2(p, static_cast<unsigned>(value));
+    }
+    out.commit(p);
+    return sum;
+}
+
 } // namespace pelrec
 
 #endif

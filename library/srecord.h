@@ -22,15 +22,7 @@ class SRecordWriter {
     void beginS2(int count, std::uint32_t address) { begin('2', count, address); }
     // Adds the data bytes byteAt(0) ... byteAt(n - 1) to the record begun.
     template <class ByteAt> void bytes(int n, ByteAt byteAt) {
-        char* p = out_.reserve(kMaxHexDigits * static_cast<std::size_t>(n));
-        int sum = 0;
-        for (int i = 0; i < n; ++i) {
-            const int value = byteAt(i);
-            sum += value;
-            p = formatHex2(p, static_cast<unsigned>(value));
-        }
-        out_.commit(p);
-        sum_ += sum;
+        sum_ += writeHexBytes(out_, n, byteAt);
     }
     void end();
 
