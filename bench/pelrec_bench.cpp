@@ -6,6 +6,7 @@
 //
 //   pelrec_bench [repetitions]
 #include "pelrec.h"
+#include "tempdir.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -47,24 +48,7 @@ class Fd {
     int fd_;
 };
 
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "pelrec-bench-XXXXXX");
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::string operator/(const char* name) const { return (path_ / name).string(); }
-
-  private:
-    std::filesystem::path path_;
-};
+using pelrec::testing::TempDir;
 
 void writeAll(int fd, const char* data, std::size_t size) {
     while (size > 0) {

@@ -2,6 +2,8 @@
 #ifndef PELREC_TESTS_TESTFILES_H
 #define PELREC_TESTS_TESTFILES_H
 
+#include "tempdir.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,29 +12,6 @@
 #include <string>
 
 namespace pelrec::testing {
-
-// A fresh directory per test, removed afterwards.
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "pelrec-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    // Full path of a file in the directory, as the C string the library takes.
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
 
 inline void writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
