@@ -45,9 +45,6 @@ struct IntelRecord {
     int pairs;        // data pairs the line holds, at most count
 
     int dataByte(int i) const { return hexbyte(data[2 * i], data[2 * i + 1]); }
-    auto dataBytes() const {
-        return [this](int i) { return dataByte(i); };
-    }
 };
 
 // Delivers the records of an Intel HEX file in order and keeps the segment base.
