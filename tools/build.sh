@@ -17,6 +17,8 @@ packages=(
   binutils srecord clang-format
   qt6-base-dev qt6-base-dev-tools libgl-dev
   fonts-liberation fonts-ipafont-gothic
+  clang libclang-rt-14-dev valgrind
+  libbenchmark-dev hyperfine
 )
 
 install_missing() {
