@@ -1,5 +1,7 @@
 #include "files.h"
 
+#include "hexpair.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -73,6 +75,29 @@ char* formatHexDigits(char* p, unsigned value, int width) {
     for (; width > n; --width) *p++ = '0';
     while (n > 0) *p++ = digits[--n];
     return p;
+}
+
+int writeHexPairs(OutFile& out, const char* text, int n) {
+    char* p = out.reserve(kMaxHexDigits * static_cast<std::size_t>(n));
+    int sum = 0;
+    constexpr int kOctet = static_cast<int>(PairOctet::kPairs);
+    PairOctet::Sums sums{};
+    for (; n >= kOctet; n -= kOctet) {
+        const PairOctet octet(text);
+        if (!octet.plain()) break;
+        std::memcpy(p, text, 2 * kOctet);
+        sums += octet.sums();
+        text += 2 * kOctet;
+        p += 2 * kOctet;
+    }
+    sum += static_cast<int>(PairOctet::total(sums));
+    for (; n > 0; --n, text += 2) {
+        const int value = hexbyte(text[0], text[1]);
+        sum += value;
+        p = formatHex2(p, static_cast<unsigned>(value));
+    }
+    out.commit(p);
+    return sum;
 }
 
 void OutFile::write(const char* data, std::size_t n) {

@@ -166,6 +166,10 @@ template <class ByteAt> int writeHexBytes(OutFile& out, int n, ByteAt byteAt) {
     return sum;
 }
 
+// Writes the n digit pairs at text as writeHexBytes writes their hexbyte values,
+// and returns the values' sum. Plain pairs are copied as they stand.
+int writeHexPairs(OutFile& out, const char* text, int n);
+
 } // namespace pelrec
 
 #endif

@@ -5,14 +5,48 @@
 #include "pelrec.h"
 #include "romsize.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
-#include <vector>
+#include <cstdint>
+#include <cstring>
+#include <new>
 
 namespace pelrec {
 namespace {
 
+// The 1 MiB image, 0xFF throughout, in one huge page where the system offers
+// them: in small pages it costs 256 page faults, which on a virtual machine can
+// take longer than the whole conversion.
+class Image {
+  public:
+    Image() {
+        void* mapped = ::mmap(nullptr, 2 * kHugePage, PROT_READ | PROT_WRITE,
+                              MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED) throw std::bad_alloc();
+        // Keep one aligned huge page of the two mapped, and give back the rest.
+        const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+        const std::uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
+        if (aligned != start) ::munmap(mapped, aligned - start);
+        ::munmap(reinterpret_cast<void*>(aligned + kHugePage), start + kHugePage - aligned);
+        bytes_ = reinterpret_cast<unsigned char*>(aligned);
+        ::madvise(bytes_, kHugePage, MADV_HUGEPAGE); // only a hint
+        std::memset(bytes_, 0xFF, kMaxRom);
+    }
+    ~Image() { ::munmap(bytes_, kHugePage); }
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
+
+    unsigned char* data() { return bytes_; }
+
+  private:
+    static constexpr std::uintptr_t kHugePage = 2 << 20;
+    static_assert(kMaxRom <= kHugePage);
+    unsigned char* bytes_;
+};
+
 Result convertHexToBinary(InFile& in, OutFile& out, std::uint32_t rom) {
-    std::vector<unsigned char> image(kMaxRom, 0xFF);
+    Image image;
     IntelReader reader(in);
     IntelRecord record;
     while (reader.next(record)) {
@@ -22,10 +56,7 @@ Result convertHexToBinary(InFile& in, OutFile& out, std::uint32_t rom) {
         // written out either.
         const std::uint32_t stored = std::min<std::uint32_t>(
             static_cast<std::uint32_t>(record.pairs), kMaxRom - record.start);
-        const char* pair = record.data;
-        unsigned char* byte = image.data() + record.start;
-        for (unsigned char* end = byte + stored; byte != end; pair += 2)
-            *byte++ = static_cast<unsigned char>(hexbyte(pair[0], pair[1]));
+        decodePairs(record.data, stored, image.data() + record.start);
     }
     if (in.failed()) return kFileError;
     out.write(reinterpret_cast<const char*>(image.data()), rom);

@@ -18,7 +18,7 @@ void writeData(SRecordWriter& writer, const IntelRecord& record) {
     do {
         const int n = std::min(record.pairs - done, SRecordWriter::kMaxS2Data);
         writer.beginS2(n + 4, record.start + static_cast<std::uint32_t>(done));
-        writer.bytes(n, [&record, done](int i) { return record.dataByte(done + i); });
+        writer.pairs(record.data + 2 * done, n);
         writer.end();
         done += n;
     } while (done < record.pairs);

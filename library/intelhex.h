@@ -23,6 +23,8 @@ class IntelWriter {
     template <class ByteAt> void bytes(int n, ByteAt byteAt) {
         sum_ += writeHexBytes(out_, n, byteAt);
     }
+    // Adds the n data pairs at text, as read from another record.
+    void pairs(const char* text, int n) { sum_ += writeHexPairs(out_, text, n); }
     void end();
 
     // Extended segment address record; the value is written as four or more digits.

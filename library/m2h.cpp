@@ -48,7 +48,7 @@ class MotorolaToHex {
         segmentBits_ = bits;
         writer_.begin(record.pairs, record.address & 0xFFFF, kIntelData);
         if (record.address > kMaxAddress) return false;
-        writer_.bytes(record.pairs, record.dataBytes());
+        writer_.pairs(record.data, record.pairs);
         writer_.end();
         return true;
     }

@@ -24,6 +24,8 @@ class SRecordWriter {
     template <class ByteAt> void bytes(int n, ByteAt byteAt) {
         sum_ += writeHexBytes(out_, n, byteAt);
     }
+    // Adds the n data pairs at text, as read from another record.
+    void pairs(const char* text, int n) { sum_ += writeHexPairs(out_, text, n); }
     void end();
 
     void terminatorS8();
@@ -44,9 +46,6 @@ struct SRecord {
 
     bool isData() const { return type >= 1 && type <= 3; }
     int dataByte(int i) const { return hexbyte(data[2 * i], data[2 * i + 1]); }
-    auto dataBytes() const {
-        return [this](int i) { return dataByte(i); };
-    }
 };
 
 // Delivers the records of an S-record file in order. Lines that are not

@@ -1,4 +1,5 @@
 #include "files.h"
+#include "hexpair.h"
 #include "linereader.h"
 #include "streams.h"
 
@@ -39,6 +40,26 @@ TEST(FormatHex, PairFastPathMatchesPrintfUpToTheLargestPair) {
         char text[16];
         EXPECT_EQ(std::string(text, formatHex2(text, v)), printed(v, 2));
     }
+}
+
+TEST(WriteHexPairs, WritesAndSumsWhatWriteHexBytesDoesWithTheDecodedValues) {
+    const std::vector<std::string> runs = testing::pairRunsWithEveryCharacterAnywhere();
+    std::vector<int> copiedSums, formattedSums;
+    const std::string copied = testing::writtenTo(OutputMode::Binary, [&](OutFile& out) {
+        for (const std::string& run : runs)
+            copiedSums.push_back(writeHexPairs(out, run.data(), static_cast<int>(run.size() / 2)));
+    });
+    const std::string formatted = testing::writtenTo(OutputMode::Binary, [&](OutFile& out) {
+        for (const std::string& run : runs) {
+            formattedSums.push_back(
+                writeHexBytes(out, static_cast<int>(run.size() / 2), [&run](int i) {
+                    const std::size_t at = 2 * static_cast<std::size_t>(i);
+                    return hexbyte(run[at], run[at + 1]);
+                }));
+        }
+    });
+    ASSERT_EQ(copiedSums, formattedSums);
+    ASSERT_EQ(copied, formatted);
 }
 
 void writeText(OutFile& out, const std::string& text) {

@@ -1,8 +1,12 @@
 #include "hexpair.h"
 #include "results.h"
 #include "romsize.h"
+#include "testfiles.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace pelrec {
 namespace {
@@ -34,6 +38,16 @@ TEST(HexByte, GivesANumberForAnyCharacterWithoutValidating) {
     EXPECT_EQ(hexbyte('O', 'O'), 408);   // the largest a pair can give
     EXPECT_EQ(hexbyte('0', '\xB5'), 14); // top bit set: a non-digit
     EXPECT_EQ(hexbyte('0', '\0'), 9);
+}
+
+TEST(DecodePairs, StoresTheLowBitsOfHexbyteForAnyCharacters) {
+    for (const std::string& run : testing::pairRunsWithEveryCharacterAnywhere()) {
+        std::vector<unsigned char> decoded(run.size() / 2), expected;
+        for (std::size_t i = 0; i < run.size(); i += 2)
+            expected.push_back(static_cast<unsigned char>(hexbyte(run[i], run[i + 1])));
+        decodePairs(run.data(), decoded.size(), decoded.data());
+        ASSERT_EQ(decoded, expected) << run;
+    }
 }
 
 TEST(Screening, PassesAsciiLettersAndDigitsOnly) {

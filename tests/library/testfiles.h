@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace pelrec::testing {
 
@@ -34,6 +35,21 @@ inline std::string patternBytes(std::size_t size) {
     std::string bytes(size, '\0');
     for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 7 + (i >> 16)) & 0xFF);
     return bytes;
+}
+
+// Digit-pair text for the readers' fast paths: a run of plain pairs (one octet
+// and a tail), then that run with each position in turn replaced by every
+// character.
+inline std::vector<std::string> pairRunsWithEveryCharacterAnywhere() {
+    const std::string plain = "0123456789ABCDEF09AF00FF";
+    std::vector<std::string> runs = {plain, plain.substr(0, 14), ""};
+    for (std::size_t at = 0; at < plain.size(); ++at) {
+        for (int c = 0; c < 256; ++c) {
+            runs.push_back(plain);
+            runs.back()[at] = static_cast<char>(c);
+        }
+    }
+    return runs;
 }
 
 // What one conversion did: its result, the output file (if any) and the lines it
