@@ -2,8 +2,11 @@
 # Sets up, builds and tests pelgrin, or opens its window.
 #
 #   tools/build.sh test     install what is missing, build, run every test
-#                           (a normal build and one under ASan + UBSan)
+#                           (a normal build, one under ASan + UBSan, and a clang
+#                           build that fuzzes each conversion for a minute)
 #   tools/build.sh window   install what is missing, build, open the window
+#   tools/build.sh fuzz [seconds]
+#                           fuzz each conversion longer (600 s unless told)
 #
 # Run as root on Debian 12 (packages are installed with apt-get when missing).
 set -euo pipefail
@@ -51,6 +54,16 @@ run_tests() {
   QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-sanitize --output-on-failure --parallel "$(nproc)"
+  run_fuzzers
+}
+
+# Each fuzz test prints libFuzzer's final stats; -V puts them in the log.
+run_fuzzers() { # [seconds]
+  configure_and_build build-fuzz -DPELREC_FUZZ=ON -DPELGRIN_BUILD_APP=OFF \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+  local seconds=${1:-60}
+  PELREC_FUZZ_SECONDS=$seconds ctest --test-dir build-fuzz -V --parallel "$(nproc)" \
+    --timeout $((seconds + 300))
 }
 
 open_window() {
@@ -71,8 +84,12 @@ window)
   install_missing
   open_window
   ;;
+fuzz)
+  install_missing
+  run_fuzzers "${2:-600}"
+  ;;
 *)
-  echo "usage: $0 test|window" >&2
+  echo "usage: $0 test|window|fuzz [seconds]" >&2
   exit 2
   ;;
 esac
