@@ -21,7 +21,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   fonts-liberation fonts-ipafont-gothic
   clang libclang-rt-14-dev valgrind
-  libbenchmark-dev hyperfine
+  libbenchmark-dev hyperfine python3
 )
 
 install_missing() {
