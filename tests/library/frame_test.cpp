@@ -1,12 +1,9 @@
 // What every conversion does around its records: opening, refusing, reporting.
-#include "pelrec.h"
+#include "exports.h"
 #include "testfiles.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <functional>
 #include <iterator>
 #include <random>
 
@@ -14,28 +11,12 @@ namespace pelrec {
 namespace {
 
 using testing::exists;
+using testing::kExports;
 using testing::readFile;
 using testing::TempDir;
 using testing::writeFile;
 
-struct Export {
-    const char* name;
-    std::function<int(const char*, const char*)> call;
-    std::string validInput; // converts with result 0
-};
-
-void PrintTo(const Export& e, std::ostream* os) {
-    *os << e.name;
-}
-
-const Export kExports[] = {
-    {"b2h", [](const char* i, const char* o) { return b2h(i, o, "256k"); }, "\x01\x02\x03"},
-    {"h2b", [](const char* i, const char* o) { return h2b(i, o, "16k"); }, ":0100000055AA\n"},
-    {"m2h", [](const char* i, const char* o) { return m2h(i, o); }, "S104000055A6\n"},
-    {"h2m", [](const char* i, const char* o) { return h2m(i, o); }, ":0100000055AA\n"},
-};
-
-class EveryExport : public ::testing::TestWithParam<Export> {
+class EveryExport : public ::testing::TestWithParam<testing::Export> {
   protected:
     int run(const std::string& in, const std::string& out) {
         ::testing::internal::CaptureStdout();
@@ -59,48 +40,11 @@ TEST_P(EveryExport, ConvertsAValidInputWithoutAWord) {
     EXPECT_TRUE(exists(dir_ / "out"));
 }
 
-TEST_P(EveryExport, MissingInputCreatesNoOutput) {
-    expectFileErrorWithoutMessage(dir_ / "missing", dir_ / "out");
-    EXPECT_FALSE(exists(dir_ / "out"));
-}
-
-TEST_P(EveryExport, OutputInAMissingDirectoryIsAFileError) {
-    writeFile(dir_ / "in", GetParam().validInput);
-    expectFileErrorWithoutMessage(dir_ / "in", dir_ / "no/such/out");
-}
-
 TEST_P(EveryExport, EmptyNamesAreFileErrors) {
     writeFile(dir_ / "in", GetParam().validInput);
     expectFileErrorWithoutMessage("", dir_ / "out");
     expectFileErrorWithoutMessage(dir_ / "in", "");
     EXPECT_EQ(GetParam().call(nullptr, nullptr), 1);
-}
-
-TEST_P(EveryExport, InputThatIsNotARegularFileLeavesTheOutputUntouched) {
-    ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
-    std::filesystem::create_directory(dir_ / "directory");
-    for (const std::string& in : {dir_ / "directory", dir_ / "fifo", std::string("/dev/zero")}) {
-        writeFile(dir_ / "out", "keep");
-        expectFileErrorWithoutMessage(in, dir_ / "out");
-        EXPECT_EQ(readFile(dir_ / "out"), "keep") << in;
-    }
-}
-
-TEST_P(EveryExport, OutputThatIsTheInputIsRefusedAndTheInputKept) {
-    const std::string in = dir_ / "in";
-    writeFile(in, GetParam().validInput);
-    ASSERT_EQ(::link(in.c_str(), (dir_ / "hardlink").c_str()), 0);
-    ASSERT_EQ(::symlink(in.c_str(), (dir_ / "symlink").c_str()), 0);
-    const std::string otherSpelling = (dir_.path() / "." / "in").string();
-    for (const std::string& out : {in, otherSpelling, dir_ / "hardlink", dir_ / "symlink"}) {
-        expectFileErrorWithoutMessage(in, out);
-        EXPECT_EQ(readFile(in), GetParam().validInput) << out;
-    }
-}
-
-TEST_P(EveryExport, OutputThatCannotBeWrittenIsAFileError) {
-    writeFile(dir_ / "in", GetParam().validInput);
-    expectFileErrorWithoutMessage(dir_ / "in", "/dev/full");
 }
 
 TEST_P(EveryExport, ExistingOutputIsReplaced) {
@@ -111,17 +55,6 @@ TEST_P(EveryExport, ExistingOutputIsReplaced) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Conversions, EveryExport, ::testing::ValuesIn(kExports),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-// A read that fails mid-file: the kernel answers EIO for the unmapped start of a
-// process's memory, a regular file as far as stat is concerned.
-class ReadError : public EveryExport {};
-
-TEST_P(ReadError, IsAFileErrorNotAShorterConversion) {
-    expectFileErrorWithoutMessage("/proc/self/mem", dir_ / "out");
-}
-
-INSTANTIATE_TEST_SUITE_P(TextReaders, ReadError, ::testing::ValuesIn(kExports + 1, kExports + 4),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,0 +1,36 @@
+// The four conversions as one table, for what every one of them must do.
+#ifndef PELREC_TESTS_EXPORTS_H
+#define PELREC_TESTS_EXPORTS_H
+
+#include "pelrec.h"
+
+#include <functional>
+#include <ostream>
+#include <string>
+
+namespace pelrec::testing {
+
+struct Export {
+    const char* name;
+    std::function<int(const char*, const char*)> call;
+    std::string validInput;  // converts with result 0
+    std::string emptyOutput; // what an empty input becomes
+};
+
+inline void PrintTo(const Export& e, std::ostream* os) {
+    *os << e.name;
+}
+
+inline const Export kExports[] = {
+    {"b2h", [](const char* i, const char* o) { return b2h(i, o, "256k"); }, "\x01\x02\x03",
+     ":020000020000FC\r\n:00000001FF\r\n"},
+    {"h2b", [](const char* i, const char* o) { return h2b(i, o, "16k"); }, ":0100000055AA\n",
+     std::string(0x4000, '\xFF')},
+    {"m2h", [](const char* i, const char* o) { return m2h(i, o); }, "S104000055A6\n",
+     ":020000020000FC\r\n"},
+    {"h2m", [](const char* i, const char* o) { return h2m(i, o); }, ":0100000055AA\n", ""},
+};
+
+} // namespace pelrec::testing
+
+#endif

@@ -1,0 +1,351 @@
+// Every way a conversion can fail on its files, through every export it applies
+// to: the result it must end in, what it must leave of its output, and that
+// nothing else is lost: the input and the files beside it keep their bytes and
+// modes, and every file the call opened is closed again.
+#include "exports.h"
+#include "testfiles.h"
+#include "unprivileged.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <vector>
+
+namespace pelrec {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Export;
+using testing::kExports;
+using testing::readFile;
+using testing::TempDir;
+using testing::writeFile;
+
+// What a call must leave under the output name.
+enum class Output {
+    Absent,         // nothing was created
+    AsItWas,        // the file, directory or device there before, untouched
+    Empty,          // created and left empty
+    AsFarAsWritten, // created and holding what had been written by the failure
+    EmptyConverted, // the export's conversion of an empty input
+};
+
+struct Names {
+    std::string input;
+    std::string output;
+};
+
+struct Fault {
+    const char* name;
+    // Builds the case in the directory around the export's valid input.
+    std::function<Names(const TempDir&, const std::string& validInput)> setUp;
+    int result;
+    Output output;
+    // Rests on permissions, which root ignores (see unprivileged.h).
+    bool unprivileged = false;
+    // The exports it applies to; all when empty.
+    std::vector<std::string> only = {};
+};
+
+Names inputBeside(const TempDir& dir, const std::string& bytes, const std::string& output) {
+    writeFile(dir / "in", bytes);
+    return {dir / "in", output};
+}
+
+// A file "out" holding "keep", for a failure that must not touch it.
+std::string existingOutput(const TempDir& dir) {
+    writeFile(dir / "out", "keep");
+    return dir / "out";
+}
+
+const Fault kFaults[] = {
+    {"OutputOnAFullDevice",
+     [](const TempDir& dir, const std::string& valid) {
+         return inputBeside(dir, valid, "/dev/full");
+     },
+     1, Output::AsItWas},
+    {"OutputInAReadOnlyDirectory",
+     [](const TempDir& dir, const std::string& valid) {
+         fs::create_directory(dir / "readonly");
+         fs::permissions(dir / "readonly", fs::perms(0555));
+         return inputBeside(dir, valid, dir / "readonly/out");
+     },
+     1, Output::Absent, true},
+    {"OutputInAMissingDirectory",
+     [](const TempDir& dir, const std::string& valid) {
+         return inputBeside(dir, valid, dir / "no/such/out");
+     },
+     1, Output::Absent},
+    {"OutputNamingADirectory",
+     [](const TempDir& dir, const std::string& valid) {
+         fs::create_directory(dir / "out");
+         writeFile(dir / "out/kept", "kept");
+         return inputBeside(dir, valid, dir / "out");
+     },
+     1, Output::AsItWas},
+    {"InputMissing",
+     [](const TempDir& dir, const std::string&) {
+         return Names{dir / "missing", dir / "out"};
+     },
+     1, Output::Absent},
+    {"InputIsADirectory",
+     [](const TempDir& dir, const std::string&) {
+         fs::create_directory(dir / "directory");
+         return Names{dir / "directory", existingOutput(dir)};
+     },
+     1, Output::AsItWas},
+    // Opening a FIFO that has no writer would wait for ever.
+    {"InputIsAFifo",
+     [](const TempDir& dir, const std::string&) {
+         EXPECT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+         return Names{dir / "fifo", existingOutput(dir)};
+     },
+     1, Output::AsItWas},
+    // Reads as an empty file, which would convert.
+    {"InputIsADevice",
+     [](const TempDir& dir, const std::string&) {
+         return Names{"/dev/null", existingOutput(dir)};
+     },
+     1, Output::AsItWas},
+    {"InputUnreadable",
+     [](const TempDir& dir, const std::string& valid) {
+         const Names names = inputBeside(dir, valid, dir / "out");
+         fs::permissions(names.input, fs::perms::none);
+         return names;
+     },
+     1, Output::Absent, true},
+    {"OutputIsTheInputByName",
+     [](const TempDir& dir, const std::string& valid) {
+         return inputBeside(dir, valid, dir / "in");
+     },
+     1, Output::AsItWas},
+    {"OutputIsTheInputByAnotherSpelling",
+     [](const TempDir& dir, const std::string& valid) {
+         return inputBeside(dir, valid, (dir.path() / "." / "in").string());
+     },
+     1, Output::AsItWas},
+    {"OutputIsAHardLinkToTheInput",
+     [](const TempDir& dir, const std::string& valid) {
+         const Names names = inputBeside(dir, valid, dir / "hardlink");
+         fs::create_hard_link(names.input, names.output);
+         return names;
+     },
+     1, Output::AsItWas},
+    {"OutputIsASymlinkToTheInput",
+     [](const TempDir& dir, const std::string& valid) {
+         const Names names = inputBeside(dir, valid, dir / "symlink");
+         fs::create_symlink(names.input, names.output);
+         return names;
+     },
+     1, Output::AsItWas},
+    // The kernel answers EIO for the unmapped start of a process's memory, a
+    // regular file of size 0 as far as stat is concerned, so b2h finds nothing to
+    // read. A text reader must not take the error for the end of its input.
+    {"InputReadFails",
+     [](const TempDir& dir, const std::string&) {
+         return Names{"/proc/self/mem", dir / "out"};
+     },
+     1,
+     Output::AsFarAsWritten,
+     false,
+     {"h2b", "m2h", "h2m"}},
+    {"EmptyInput",
+     [](const TempDir& dir, const std::string&) { return inputBeside(dir, "", dir / "out"); }, 0,
+     Output::EmptyConverted},
+    {"BinaryLargerThanTheRom", // b2h's ROM size is 256k
+     [](const TempDir& dir, const std::string&) {
+         return inputBeside(dir, std::string(0x40001, '\x55'), dir / "out");
+     },
+     2,
+     Output::Empty,
+     false,
+     {"b2h"}},
+};
+
+struct Case {
+    const Export* conversion;
+    const Fault* fault;
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.conversion->name << ' ' << c.fault->name;
+}
+
+std::vector<Case> everyCase() {
+    std::vector<Case> cases;
+    for (const Fault& fault : kFaults) {
+        for (const Export& conversion : kExports) {
+            const auto& only = fault.only;
+            if (only.empty() || std::find(only.begin(), only.end(), conversion.name) != only.end())
+                cases.push_back({&conversion, &fault});
+        }
+    }
+    return cases;
+}
+
+// Every entry below a directory, symbolic links not followed: its type and mode,
+// and the bytes of a regular file or the target of a link.
+using Snapshot = std::map<std::string, std::string>;
+
+Snapshot snapshot(const fs::path& top) {
+    Snapshot entries;
+    for (const auto& entry : fs::recursive_directory_iterator(top)) {
+        struct stat info {};
+        if (::lstat(entry.path().c_str(), &info) != 0) continue;
+        std::ostringstream what;
+        what << "mode " << std::oct << info.st_mode << std::dec << ", ";
+        if (S_ISREG(info.st_mode))
+            // An unreadable file can only be compared by size when not run as root.
+            what << info.st_size << " bytes " << readFile(entry.path());
+        else if (S_ISLNK(info.st_mode))
+            what << "link to " << fs::read_symlink(entry.path());
+        entries[fs::relative(entry.path(), top).string()] = what.str();
+    }
+    return entries;
+}
+
+// The entries that came, went or changed; empty when none did.
+std::string differences(const Snapshot& before, const Snapshot& after) {
+    std::string changed;
+    for (const auto& [name, what] : before) {
+        const auto now = after.find(name);
+        if (now == after.end())
+            changed += name + " is gone\n";
+        else if (now->second != what)
+            changed += name + " changed\n";
+    }
+    for (const auto& entry : after)
+        if (!before.count(entry.first)) changed += entry.first + " appeared\n";
+    return changed;
+}
+
+// The open descriptors and what each leads to.
+std::map<int, std::string> openDescriptors() {
+    std::map<int, std::string> open;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code gone; // the iterator's own descriptor, closed by now
+        open[std::stoi(entry.path().filename().string())] = fs::read_symlink(entry, gone);
+    }
+    return open;
+}
+
+// Added to a call's result when it left a descriptor open.
+constexpr int kLeftADescriptorOpen = 0x40;
+
+class Faults : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Faults, EndInTheirResultAndLoseNothing) {
+    const Export& conversion = *GetParam().conversion;
+    const Fault& fault = *GetParam().fault;
+    TempDir dir;
+    fs::permissions(dir.path(), fs::perms::all); // let "nobody" in
+    const Names names = fault.setUp(dir, conversion.validInput);
+    const Snapshot before = snapshot(dir.path());
+
+    const auto call = [&] {
+        const auto open = openDescriptors();
+        const int result = conversion.call(names.input.c_str(), names.output.c_str());
+        return result | (openDescriptors() == open ? 0 : kLeftADescriptorOpen);
+    };
+    ::testing::internal::CaptureStdout();
+    const int status = fault.unprivileged ? testing::withoutRootPrivileges(call) : call();
+    const std::string console = ::testing::internal::GetCapturedStdout();
+    ASSERT_NE(status, testing::kCannotDropRoot) << "could not become an ordinary user";
+    ASSERT_NE(status, testing::kDidNotExit) << "the call crashed";
+
+    EXPECT_EQ(status & ~kLeftADescriptorOpen, fault.result);
+    EXPECT_EQ(status & kLeftADescriptorOpen, 0) << "a descriptor was left open";
+    EXPECT_EQ(console, fault.result == 2 ? "File size error.\n" : "");
+
+    Snapshot after = snapshot(dir.path());
+    struct stat info {};
+    const bool outputExists = ::lstat(names.output.c_str(), &info) == 0;
+    switch (fault.output) {
+    case Output::Absent:
+        EXPECT_FALSE(outputExists);
+        break;
+    case Output::AsItWas:
+        break; // the snapshot shows it, or it is a device
+    case Output::Empty:
+    case Output::AsFarAsWritten:
+    case Output::EmptyConverted:
+        ASSERT_TRUE(outputExists && S_ISREG(info.st_mode));
+        if (fault.output == Output::Empty) {
+            EXPECT_EQ(readFile(names.output), "");
+        } else if (fault.output == Output::EmptyConverted) {
+            EXPECT_EQ(readFile(names.output), conversion.emptyOutput);
+        }
+        after.erase(fs::relative(names.output, dir.path()).string());
+        break;
+    }
+    EXPECT_EQ(differences(before, after), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryExport, Faults, ::testing::ValuesIn(everyCase()),
+                         [](const auto& info) {
+                             return std::string(info.param.conversion->name) + '_' +
+                                    info.param.fault->name;
+                         });
+
+// A 64 MiB input that is one line without a line end, read in pieces of 253
+// characters of which a record may begin only the first, or the last one that
+// starts near the end. Made sparse: the two records and NUL bytes between them.
+struct LongLine {
+    const char* conversion;
+    std::string head; // at the start of the line
+    std::string tail; // at the start of a piece near its end
+    std::string output;
+};
+
+void PrintTo(const LongLine& line, std::ostream* os) {
+    *os << line.conversion;
+}
+
+const std::string kSixteenZeros(32, '0');
+
+const LongLine kLongLines[] = {
+    {"h2b", ":10000000" + kSixteenZeros, ":0100100077", // ROM size 16k
+     std::string(16, '\0') + '\x77' + std::string(0x4000 - 17, '\xFF')},
+    {"m2h", "S1130000" + kSixteenZeros, "S104001077",
+     ":020000020000FC\r\n:10000000" + kSixteenZeros + "F0\r\n:010010007778\r\n"},
+    {"h2m", ":10000000" + kSixteenZeros, ":0100100077",
+     "S214000000" + kSixteenZeros + "EB\nS2050000107773\n"},
+};
+
+class SixtyFourMebibyteLine : public ::testing::TestWithParam<LongLine> {};
+
+TEST_P(SixtyFourMebibyteLine, ConvertsTheRecordsAtItsEnds) {
+    const LongLine& line = GetParam();
+    const auto conversion =
+        std::find_if(std::begin(kExports), std::end(kExports), [&line](const Export& e) {
+            return std::strcmp(e.name, line.conversion) == 0;
+        });
+    ASSERT_NE(conversion, std::end(kExports));
+    TempDir dir;
+    const std::string in = dir / "in", out = dir / "out";
+    constexpr std::uint64_t kSize = 64u << 20;
+    writeFile(in, line.head);
+    fs::resize_file(in, kSize);
+    {
+        std::fstream file(in, std::ios::binary | std::ios::in | std::ios::out);
+        file.seekp(static_cast<std::streamoff>((kSize - 64) / 253 * 253));
+        file.write(line.tail.data(), static_cast<std::streamsize>(line.tail.size()));
+        ASSERT_TRUE(file.good());
+    }
+    ASSERT_EQ(fs::file_size(in), kSize);
+    EXPECT_EQ(conversion->call(in.c_str(), out.c_str()), 0);
+    EXPECT_EQ(readFile(out), line.output);
+}
+
+INSTANTIATE_TEST_SUITE_P(TextReaders, SixtyFourMebibyteLine, ::testing::ValuesIn(kLongLines),
+                         [](const auto& info) { return std::string(info.param.conversion); });
+
+} // namespace
+} // namespace pelrec
