@@ -1,5 +1,5 @@
-// h2b on any text and ROM size: the image is exactly as long as the ROM, or an
-// address error leaves the output empty.
+// h2b on any text and ROM size, in both cases of its letters: the image is
+// exactly as long as the ROM, or an address error leaves the output empty.
 #include "harness.h"
 #include "pelrec.h"
 
@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return h2b(in, out, shape.rom);
     };
     // Empty lines in front move the records to the end of the first block read.
-    const Outcome image = Scratch::get().run(convert, data + 1, size - 1, shape.padding, '\n');
+    const Outcome image =
+        Scratch::get().runInBothCases(convert, data + 1, size - 1, shape.padding, '\n');
     require(oneOf(image.result, {0, 5}), "h2b gave a result other than 0 or 5");
     require(image.output.size() == (image.result == 0 ? shape.romBytes : 0),
             "h2b's image is neither the ROM size nor empty after an address error");

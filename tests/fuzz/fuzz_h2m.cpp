@@ -1,5 +1,6 @@
-// h2m on any bytes: it finishes or reports an address error, and writes only
-// whole S2 and S8 lines of upper-case hex ended by LF alone.
+// h2m on any bytes, in both cases of their letters: it finishes or reports an
+// address error, and writes only whole S2 and S8 lines of upper-case hex ended by
+// LF alone.
 #include "harness.h"
 #include "pelrec.h"
 
@@ -26,7 +27,7 @@ bool onlyS2AndS8Lines(std::string_view text) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const Outcome motorola = Scratch::get().run(h2m, data, size);
+    const Outcome motorola = Scratch::get().runInBothCases(h2m, data, size);
     require(oneOf(motorola.result, {0, 5}), "h2m gave a result other than 0 or 5");
     // An address error stops before the failing record, so the output still
     // holds whole lines only.

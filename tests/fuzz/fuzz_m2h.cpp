@@ -1,12 +1,12 @@
-// m2h on any bytes: it finishes or reports an address error, and its output
-// always opens with the segment 0 record.
+// m2h on any bytes, in both cases of their letters: it finishes or reports an
+// address error, and its output always opens with the segment 0 record.
 #include "harness.h"
 #include "pelrec.h"
 
 using namespace pelrec::fuzzing;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const Outcome hex = Scratch::get().run(m2h, data, size);
+    const Outcome hex = Scratch::get().runInBothCases(m2h, data, size);
     require(oneOf(hex.result, {0, 5}), "m2h gave a result other than 0 or 5");
     require(hex.output.rfind(":020000020000FC\r\n", 0) == 0,
             "m2h's output does not open with the segment 0 record");

@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <unistd.h>
+#include <vector>
 
 namespace pelrec::fuzzing {
 
@@ -63,6 +64,28 @@ class Scratch {
         return {result, output_};
     }
 
+    // Runs convert on a text and on the text with every letter but S in the
+    // other case, and requires the same result and output of both. The readers
+    // give a letter the value of its other case (hexbyte takes its low four bits)
+    // and screen both cases alike; only the S-record start code tells them apart.
+    // Upper-case digit pairs take the decoders' fast path, the rest the slow one,
+    // so each checks the other.
+    template <class Convert>
+    Outcome runInBothCases(Convert convert, const std::uint8_t* data, std::size_t size,
+                           std::size_t padding = 0, char pad = 0) {
+        const int firstResult = run(convert, data, size, padding, pad).result;
+        firstOutput_.assign(output_);
+        otherCase_.assign(data, data + size);
+        for (std::uint8_t& c : otherCase_) {
+            const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+            if (letter && c != 'S' && c != 's') c ^= 0x20;
+        }
+        const Outcome other = run(convert, otherCase_.data(), size, padding, pad);
+        require(other.result == firstResult && other.output == firstOutput_,
+                "the case of the letters changed the conversion");
+        return other;
+    }
+
   private:
     // The library's messages ("Address error!") would flood the fuzzer's log.
     Scratch() : dir_(ramDisk()), inputPath_(dir_ / "input"), outputPath_(dir_ / "output") {
@@ -104,6 +127,9 @@ class Scratch {
     testing::TempDir dir_;
     std::string inputPath_, outputPath_;
     std::string output_;
+    // runInBothCases' second input and first output, kept to spare allocations.
+    std::vector<std::uint8_t> otherCase_;
+    std::string firstOutput_;
 };
 
 // A ROM size text and a padding, chosen by a leading byte. Small ROMs come up
