@@ -22,7 +22,15 @@ file(WRITE ${WORK}/fuzz.log "${log}")
 
 get_filename_component(name ${FUZZER} NAME)
 if(failed)
-  message("${log}")
+  # The report is at the end, after the fuzzer's progress lines.
+  file(STRINGS ${WORK}/fuzz.log lines)
+  list(LENGTH lines count)
+  if(count GREATER 150)
+    math(EXPR first "${count} - 150")
+    list(SUBLIST lines ${first} -1 lines)
+  endif()
+  list(JOIN lines "\n" tail)
+  message("${tail}")
   message(FATAL_ERROR "${name} failed (${failed}); the input is in ${WORK}/findings")
 endif()
 
