@@ -7,11 +7,6 @@
 
 namespace {
 
-const Box kConverted{"Converted!", "Finish", MessageIcon::None, false};
-const Box kError{"Error!", "Finish", MessageIcon::Warning, false};
-const Box kCannotConvert{"Cannot convert!", "Checkbutton Error", MessageIcon::Warning, false};
-const Box kTempFileError{"Temp file Error.", "Error", MessageIcon::None, true};
-
 const std::string kBinary = [] {
     std::string bytes;
     for (int i = 0; i < 40; ++i) bytes += char(i * 7);
@@ -179,31 +174,6 @@ TEST_F(Converting, GoesOnWithAnEmptyNameAfterACancelledSaveDialog) {
     convert();
     EXPECT_EQ(window.edit("Edit2").text(), "");
     EXPECT_EQ(window.platform.boxes, std::vector<Box>{kError});
-}
-
-TEST_F(Converting, FailsForAMissingInput) {
-    choose("Radiofhex", "Radiobin", "missing.hex", "out");
-    convert();
-    EXPECT_EQ(window.platform.boxes, std::vector<Box>{kError});
-}
-
-TEST_F(Converting, StopsAtAnOversizedBinaryAndLeavesTheEmptyTemporaryFile) {
-    writeFile("in.bin", std::string(16385, '\x55'));
-    choose("Radiofbin", "Radiomot", "in.bin", "out");
-    convert();
-    EXPECT_EQ(window.platform.boxes, std::vector<Box>{kError});
-    EXPECT_EQ(readFile("pelgrin.tmp"), "");
-    EXPECT_FALSE(fileExists("out.mot"));
-}
-
-// m2h reads addresses up to 1 MiB; h2b then refuses one beyond a 16k ROM.
-TEST_F(Converting, LeavesTheTemporaryFileWhenTheSecondStepFails) {
-    writeFile("in.mot", "S2080100000102030474\n");
-    choose("Radiofmot", "Radiobin", "in.mot", "out");
-    convert();
-    EXPECT_EQ(window.platform.boxes, std::vector<Box>{kError});
-    m2h("in.mot", "reference.hex");
-    EXPECT_EQ(readFile("pelgrin.tmp"), readFile("reference.hex"));
 }
 
 TEST_F(Converting, DeletesTheTemporaryFileOnlyAfterTheBoxIsDismissed) {

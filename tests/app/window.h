@@ -11,6 +11,13 @@
 #include <QRadioButton>
 #include <stdexcept>
 
+// The boxes Convert ends in.
+inline const Box kConverted{"Converted!", "Finish", MessageIcon::None, false};
+inline const Box kError{"Error!", "Finish", MessageIcon::Warning, false};
+inline const Box kCannotConvert{"Cannot convert!", "Checkbutton Error", MessageIcon::Warning,
+                                false};
+inline const Box kTempFileError{"Temp file Error.", "Error", MessageIcon::None, true};
+
 struct Window {
     TempCurrentDir cwd;
     ScriptedPlatform platform;
