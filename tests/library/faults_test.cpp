@@ -90,6 +90,13 @@ const Fault kFaults[] = {
          return inputBeside(dir, valid, dir / "out");
      },
      1, Output::AsItWas},
+    // Opening a FIFO without a reader for writing would wait for ever.
+    {"OutputIsAFifo",
+     [](const TempDir& dir, const std::string& valid) {
+         EXPECT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+         return inputBeside(dir, valid, dir / "fifo");
+     },
+     1, Output::AsItWas},
     {"InputMissing",
      [](const TempDir& dir, const std::string&) {
          return Names{dir / "missing", dir / "out"};
