@@ -1,5 +1,6 @@
 // b2h on any bytes and ROM size: the result follows from the size alone, and
-// what it writes reads back with h2b as the image padded to the ROM.
+// what it writes reads back as the image padded to the ROM, with h2b and by way
+// of S-records with h2m, m2h and h2b.
 #include "harness.h"
 #include "pelrec.h"
 
@@ -43,9 +44,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(hex.output.empty(), "b2h wrote records for an input too large");
         return 0;
     }
-    const Outcome back = scratch.run(
-        withRom(h2b), reinterpret_cast<const std::uint8_t*>(hex.output.data()), hex.output.size());
+    // Read back straight, and by way of S-records.
+    static std::string records;
+    records.assign(hex.output);
+    const auto convert = [&scratch](auto conversion, std::string_view text) {
+        return scratch.run(conversion, reinterpret_cast<const std::uint8_t*>(text.data()),
+                           text.size());
+    };
+    const Outcome back = convert(withRom(h2b), records);
     require(back.result == 0, "h2b refuses what b2h wrote");
     require(isImageOf(back.output, shape, data, size), "b2h then h2b does not give the input back");
+
+    const Outcome motorola = convert(h2m, records);
+    require(motorola.result == 0, "h2m refuses what b2h wrote");
+    const Outcome hexAgain = convert(m2h, motorola.output);
+    require(hexAgain.result == 0, "m2h refuses what h2m wrote");
+    const Outcome image = convert(withRom(h2b), hexAgain.output);
+    require(image.result == 0 && isImageOf(image.output, shape, data, size),
+            "b2h, h2m, m2h and h2b do not give the input back");
     return 0;
 }

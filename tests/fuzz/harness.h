@@ -52,7 +52,8 @@ class Scratch {
 
     // Writes padding bytes of one value and then the data to the input file,
     // calls convert(input, output), reads the output back and removes both
-    // files, so that nothing piles up between calls.
+    // files, so that nothing piles up between calls. The data may be the
+    // previous run's output: it is written out before the buffer is reused.
     template <class Convert>
     Outcome run(Convert convert, const std::uint8_t* data, std::size_t size,
                 std::size_t padding = 0, char pad = 0) {
