@@ -1,27 +1,58 @@
-/* The least a conversion has to do, as a program: pelrec_floor IN OUT BYTES reads
- * IN whole into one buffer and writes a file of BYTES bytes from it in one write. */
+/* The least a conversion has to do, as a program:
+ *
+ *   pelrec_floor IN OUT BYTES          reads IN whole into one buffer and writes
+ *                                      a file of BYTES bytes from it in one write
+ *   pelrec_floor IN OUT BYTES blocks   the same through one 64 KiB buffer, in
+ *                                      64 KiB reads and writes
+ */
 #include <fcntl.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+enum { kBlock = 1 << 16 };
+
+static int readWhole(int in, char* buffer, size_t size) {
+    for (size_t got = 0; got < size;) {
+        const ssize_t n = read(in, buffer + got, size - got);
+        if (n <= 0) return 0;
+        got += (size_t)n;
+    }
+    return 1;
+}
+
+static int readBlocks(int in, char* buffer) {
+    ssize_t n;
+    while ((n = read(in, buffer, kBlock)) > 0) continue;
+    return n == 0;
+}
+
+static int writeBlocks(int out, const char* buffer, size_t size) {
+    for (size_t left = size; left > 0;) {
+        const ssize_t n = write(out, buffer, left < kBlock ? left : kBlock);
+        if (n <= 0) return 0;
+        left -= (size_t)n;
+    }
+    return 1;
+}
+
 int main(int argc, char** argv) {
-    if (argc != 4) return 9;
+    if (argc != 4 && !(argc == 5 && strcmp(argv[4], "blocks") == 0)) return 9;
+    const int whole = argc == 4;
     const int in = open(argv[1], O_RDONLY);
     struct stat info;
     if (in < 0 || fstat(in, &info) != 0) return 1;
     const size_t inBytes = (size_t)info.st_size;
     const size_t outBytes = (size_t)atol(argv[3]);
-    char* buffer = malloc(inBytes > outBytes ? inBytes : outBytes);
+    char* buffer = malloc(whole ? (inBytes > outBytes ? inBytes : outBytes) : kBlock);
     if (buffer == NULL) return 1;
-    for (size_t got = 0; got < inBytes;) {
-        const ssize_t n = read(in, buffer + got, inBytes - got);
-        if (n <= 0) return 1;
-        got += (size_t)n;
-    }
+    if (!(whole ? readWhole(in, buffer, inBytes) : readBlocks(in, buffer))) return 1;
     close(in);
     const int out = open(argv[2], O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (out < 0 || write(out, buffer, outBytes) != (ssize_t)outBytes) return 1;
+    if (out < 0) return 1;
+    const int written = whole ? write(out, buffer, outBytes) == (ssize_t)outBytes
+                              : writeBlocks(out, buffer, outBytes);
     free(buffer);
-    return close(out) == 0 ? 0 : 1;
+    return close(out) == 0 && written ? 0 : 1;
 }
