@@ -37,7 +37,7 @@ Result convertBinaryToHex(InFile& in, OutFile& out, std::uint64_t size, std::uin
                 static_cast<int>(std::min<std::uint64_t>(kRecordBytes, size - offset));
             writer.begin(count, static_cast<unsigned>(offset % kSegmentBytes), kIntelData);
             const unsigned char* bytes = reinterpret_cast<const unsigned char*>(block + i);
-            writer.bytes(count, [bytes](int k) { return bytes[k]; });
+            writer.bytes(bytes, count);
             writer.end();
         }
     }

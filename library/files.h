@@ -152,22 +152,13 @@ class OutFile {
     bool failed_ = false;
 };
 
-// Writes byteAt(0) ... byteAt(n - 1) as "%02X" pairs and returns their sum, which
-// the record writers add to their checksums.
-template <class ByteAt> int writeHexBytes(OutFile& out, int n, ByteAt byteAt) {
-    char* p = out.reserve(kMaxHexDigits * static_cast<std::size_t>(n));
-    int sum = 0;
-    for (int i = 0; i < n; ++i) {
-        const int value = byteAt(i);
-        sum += value;
-        p = formatHex2(p, static_cast<unsigned>(value));
-    }
-    out.commit(p);
-    return sum;
-}
+// Writes the n bytes as "%02X" pairs and returns their sum, which the record
+// writers add to their checksums.
+int writeHexBytes(OutFile& out, const unsigned char* bytes, int n);
 
-// Writes the n digit pairs at text as writeHexBytes writes their hexbyte values,
-// and returns the values' sum. Plain pairs are copied as they stand.
+// Writes the n digit pairs at text as "%02X" of their hexbyte values (three
+// digits for a value above 255), and returns the values' sum. Plain pairs are
+// copied as they stand.
 int writeHexPairs(OutFile& out, const char* text, int n);
 
 } // namespace pelrec

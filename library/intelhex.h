@@ -12,17 +12,16 @@ namespace pelrec {
 
 enum IntelType : int { kIntelData = 0, kIntelEndOfFile = 1, kIntelSegment = 2 };
 
-// Writes one record at a time: begin() the header, byte() each data byte, end()
-// the checksum and the line end. The checksum is summed as the record is written.
+// Writes one record at a time: begin() the header, bytes() or pairs() the data,
+// end() the checksum and the line end. The checksum is summed as the record is
+// written.
 class IntelWriter {
   public:
     explicit IntelWriter(OutFile& out) : out_(out) {}
 
     void begin(int count, unsigned address, int type);
-    // Adds the data bytes byteAt(0) ... byteAt(n - 1) to the record begun.
-    template <class ByteAt> void bytes(int n, ByteAt byteAt) {
-        sum_ += writeHexBytes(out_, n, byteAt);
-    }
+    // Adds n data bytes to the record begun.
+    void bytes(const unsigned char* data, int n) { sum_ += writeHexBytes(out_, data, n); }
     // Adds the n data pairs at text, as read from another record.
     void pairs(const char* text, int n) { sum_ += writeHexPairs(out_, text, n); }
     void end();

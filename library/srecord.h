@@ -11,7 +11,7 @@
 namespace pelrec {
 
 // Writes one record at a time: begin() the type, count and 24-bit address,
-// byte() each data byte, end() the one's-complement checksum and the line end.
+// pairs() the data, end() the one's-complement checksum and the line end.
 class SRecordWriter {
   public:
     // The most data bytes one S2 record holds: its count (data + 4) is one pair.
@@ -20,10 +20,6 @@ class SRecordWriter {
     explicit SRecordWriter(OutFile& out) : out_(out) {}
 
     void beginS2(int count, std::uint32_t address) { begin('2', count, address); }
-    // Adds the data bytes byteAt(0) ... byteAt(n - 1) to the record begun.
-    template <class ByteAt> void bytes(int n, ByteAt byteAt) {
-        sum_ += writeHexBytes(out_, n, byteAt);
-    }
     // Adds the n data pairs at text, as read from another record.
     void pairs(const char* text, int n) { sum_ += writeHexPairs(out_, text, n); }
     void end();

@@ -42,24 +42,46 @@ TEST(FormatHex, PairFastPathMatchesPrintfUpToTheLargestPair) {
     }
 }
 
-TEST(WriteHexPairs, WritesAndSumsWhatWriteHexBytesDoesWithTheDecodedValues) {
-    const std::vector<std::string> runs = testing::pairRunsWithEveryCharacterAnywhere();
-    std::vector<int> copiedSums, formattedSums;
-    const std::string copied = testing::writtenTo(OutputMode::Binary, [&](OutFile& out) {
-        for (const std::string& run : runs)
-            copiedSums.push_back(writeHexPairs(out, run.data(), static_cast<int>(run.size() / 2)));
-    });
-    const std::string formatted = testing::writtenTo(OutputMode::Binary, [&](OutFile& out) {
-        for (const std::string& run : runs) {
-            formattedSums.push_back(
-                writeHexBytes(out, static_cast<int>(run.size() / 2), [&run](int i) {
-                    const std::size_t at = 2 * static_cast<std::size_t>(i);
-                    return hexbyte(run[at], run[at + 1]);
-                }));
+TEST(WriteHexBytes, WritesEveryByteAtEveryPositionAsPrintfWouldAndSumsThem) {
+    std::vector<unsigned char> bytes;
+    for (int repeat = 0; repeat < 3; ++repeat)
+        for (int b = 0; b < 256; ++b) bytes.push_back(static_cast<unsigned char>(b * 7 + repeat));
+    for (int n : {0, 1, 15, 16, 17, 31, 32, 33, 255}) {
+        for (int start = 0; start < 16; ++start) {
+            int sum = 0;
+            const std::string written = testing::writtenTo(OutputMode::Binary, [&](OutFile& out) {
+                sum = writeHexBytes(out, bytes.data() + start, n);
+            });
+            std::string expected;
+            int expectedSum = 0;
+            for (int i = start; i < start + n; ++i) {
+                expected += printed(bytes[static_cast<std::size_t>(i)], 2);
+                expectedSum += bytes[static_cast<std::size_t>(i)];
+            }
+            ASSERT_EQ(written, expected) << n << " from " << start;
+            ASSERT_EQ(sum, expectedSum) << n << " from " << start;
         }
+    }
+}
+
+TEST(WriteHexPairs, WritesAndSumsThePairsValuesAsPrintfWould) {
+    const std::vector<std::string> runs = testing::pairRunsWithEveryCharacterAnywhere();
+    std::vector<int> sums, expectedSums;
+    const std::string written = testing::writtenTo(OutputMode::Binary, [&](OutFile& out) {
+        for (const std::string& run : runs)
+            sums.push_back(writeHexPairs(out, run.data(), static_cast<int>(run.size() / 2)));
     });
-    ASSERT_EQ(copiedSums, formattedSums);
-    ASSERT_EQ(copied, formatted);
+    std::string expected;
+    for (const std::string& run : runs) {
+        expectedSums.push_back(0);
+        for (std::size_t at = 0; at < run.size(); at += 2) {
+            const int value = hexbyte(run[at], run[at + 1]);
+            expected += printed(static_cast<unsigned>(value), 2);
+            expectedSums.back() += value;
+        }
+    }
+    ASSERT_EQ(sums, expectedSums);
+    ASSERT_EQ(written, expected);
 }
 
 void writeText(OutFile& out, const std::string& text) {

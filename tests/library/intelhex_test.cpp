@@ -18,7 +18,8 @@ template <class Write> std::string writtenRecords(Write write) {
 TEST(IntelWriter, WritesRecordsWithTheirChecksumAndCrLf) {
     EXPECT_EQ(writtenRecords([](IntelWriter& w) {
                   w.begin(4, 0x0010, kIntelData);
-                  w.bytes(4, [](int i) { return i + 1; });
+                  const unsigned char data[] = {1, 2, 3, 4};
+                  w.bytes(data, 4);
                   w.end();
               }),
               ":0400100001020304E2\r\n");
@@ -41,7 +42,7 @@ TEST(IntelWriter, WritesSegmentRecords) {
 TEST(IntelWriter, PrintsValuesAbove255WithAllTheirDigits) {
     EXPECT_EQ(writtenRecords([](IntelWriter& w) {
                   w.begin(0x195, 0x0000, kIntelData);
-                  w.bytes(1, [](int) { return 0x198; });
+                  w.pairs("OO", 1); // a damaged pair: 'O' counts 24
                   w.end();
               }),
               ":195000000198D3\r\n");

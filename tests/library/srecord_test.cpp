@@ -18,7 +18,7 @@ template <class Write> std::string writtenRecords(Write write) {
 TEST(SRecordWriter, WritesS2RecordsAndTheS8TerminatorWithLf) {
     EXPECT_EQ(writtenRecords([](SRecordWriter& w) {
                   w.beginS2(8, 0x000010);
-                  w.bytes(4, [](int i) { return i + 1; });
+                  w.pairs("01020304", 4);
                   w.end();
                   w.beginS2(4, 0);
                   w.end();
