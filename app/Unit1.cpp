@@ -6,6 +6,7 @@
 #include <QFile>
 #include <algorithm>
 #include <iterator>
+#include <sys/stat.h>
 
 namespace {
 
@@ -60,6 +61,15 @@ int run(Conversion conversion, const QString& input, const QString& output,
         const QString& romSize) {
     return conversion(QFile::encodeName(input).constData(), QFile::encodeName(output).constData(),
                       romSize.toLocal8Bit().constData());
+}
+
+// Whether both names lead to one existing file, by whatever path or link.
+bool sameFile(const QString& a, const QString& b) {
+    struct stat first {
+    }, second{};
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
 } // namespace
@@ -221,7 +231,10 @@ void TForm1::convert(const Format& from, const Format& to) {
     const Conversion first = from.toIntelHex;
     const Conversion second = to.fromIntelHex;
     const bool twoSteps = first && second;
-    const bool converted = twoSteps ? run(first, input, kTempFile, romSize) == 0 &&
+    // The library refuses to write over its own input, but on a road through the
+    // temporary file no one call sees both names.
+    const bool converted = twoSteps ? !sameFile(input, output) &&
+                                          run(first, input, kTempFile, romSize) == 0 &&
                                           run(second, kTempFile, output, romSize) == 0
                                     : run(first ? first : second, input, output, romSize) == 0;
     if (!converted) {
