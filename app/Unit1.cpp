@@ -65,8 +65,8 @@ int run(Conversion conversion, const QString& input, const QString& output,
 
 // Whether both names lead to one existing file, by whatever path or link.
 bool sameFile(const QString& a, const QString& b) {
-    struct stat first {
-    }, second{};
+    struct stat first {};
+    struct stat second {};
     return ::stat(QFile::encodeName(a).constData(), &first) == 0 &&
            ::stat(QFile::encodeName(b).constData(), &second) == 0 &&
            first.st_dev == second.st_dev && first.st_ino == second.st_ino;
