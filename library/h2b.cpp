@@ -15,12 +15,12 @@
 namespace pelrec {
 namespace {
 
-// The 1 MiB image, 0xFF throughout, in one huge page where the system offers
-// them: in small pages it costs 256 page faults, which on a virtual machine can
-// take longer than the whole conversion.
+// The image, 0xFF throughout, in one huge page where the system offers them: in
+// small pages 1 MiB costs 256 page faults, which on a virtual machine can take
+// longer than the whole conversion, and even 16 KiB costs no less.
 class Image {
   public:
-    Image() {
+    explicit Image(std::uint32_t bytes) {
         void* mapped = ::mmap(nullptr, 2 * kHugePage, PROT_READ | PROT_WRITE,
                               MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (mapped == MAP_FAILED) throw std::bad_alloc();
@@ -31,7 +31,7 @@ class Image {
         ::munmap(reinterpret_cast<void*>(aligned + kHugePage), start + kHugePage - aligned);
         bytes_ = reinterpret_cast<unsigned char*>(aligned);
         ::madvise(bytes_, kHugePage, MADV_HUGEPAGE); // only a hint
-        std::memset(bytes_, 0xFF, kMaxRom);
+        std::memset(bytes_, 0xFF, bytes);
     }
     ~Image() { ::munmap(bytes_, kHugePage); }
     Image(const Image&) = delete;
@@ -41,21 +41,20 @@ class Image {
 
   private:
     static constexpr std::uintptr_t kHugePage = 2 << 20;
-    static_assert(kMaxRom <= kHugePage);
+    static_assert(kMaxRom <= kHugePage, "every image fits the one page");
     unsigned char* bytes_;
 };
 
 Result convertHexToBinary(InFile& in, OutFile& out, std::uint32_t rom) {
-    Image image;
+    Image image(rom);
     IntelReader reader(in);
     IntelRecord record;
     while (reader.next(record)) {
         if (record.start > rom) return kAddressError; // a record may start right at the end
         if (record.type != kIntelData) continue;
-        // Bytes past the 1 MiB image have nowhere to go; those past rom are never
-        // written out either.
-        const std::uint32_t stored = std::min<std::uint32_t>(
-            static_cast<std::uint32_t>(record.pairs), kMaxRom - record.start);
+        // Bytes past the ROM's end are never written out, so none is stored.
+        const std::uint32_t stored =
+            std::min<std::uint32_t>(static_cast<std::uint32_t>(record.pairs), rom - record.start);
         decodePairs(record.data, stored, image.data() + record.start);
     }
     if (in.failed()) return kFileError;
