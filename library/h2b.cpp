@@ -5,6 +5,7 @@
 #include "pelrec.h"
 #include "romsize.h"
 
+#include <sanitizer/asan_interface.h>
 #include <sys/mman.h>
 
 #include <algorithm>
@@ -32,8 +33,13 @@ class Image {
         bytes_ = reinterpret_cast<unsigned char*>(aligned);
         ::madvise(bytes_, kHugePage, MADV_HUGEPAGE); // only a hint
         std::memset(bytes_, 0xFF, bytes);
+        // So that AddressSanitizer still sees a write past the image.
+        ASAN_POISON_MEMORY_REGION(bytes_ + bytes, kHugePage - bytes);
     }
-    ~Image() { ::munmap(bytes_, kHugePage); }
+    ~Image() {
+        ASAN_UNPOISON_MEMORY_REGION(bytes_, kHugePage);
+        ::munmap(bytes_, kHugePage);
+    }
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;
 
