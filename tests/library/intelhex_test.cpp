@@ -9,10 +9,7 @@ namespace pelrec {
 namespace {
 
 template <class Write> std::string writtenRecords(Write write) {
-    return testing::writtenTo(OutputMode::Text, [&](OutFile& out) {
-        IntelWriter writer(out);
-        write(writer);
-    });
+    return testing::writtenBy<IntelWriter>(OutputMode::Text, write);
 }
 
 TEST(IntelWriter, WritesRecordsWithTheirChecksumAndCrLf) {
@@ -79,15 +76,7 @@ std::vector<Read> readRecords(const std::string& text) {
     return records;
 }
 
-struct ReaderCase {
-    const char* name;
-    std::string text;
-    std::vector<Read> records;
-};
-
-void PrintTo(const ReaderCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using ReaderCase = testing::ReaderCase<Read>;
 
 const ReaderCase kReaderCases[] = {
     {"SkipsLinesThatAreNotRecords",

@@ -9,10 +9,7 @@ namespace pelrec {
 namespace {
 
 template <class Write> std::string writtenRecords(Write write) {
-    return testing::writtenTo(OutputMode::Binary, [&](OutFile& out) {
-        SRecordWriter writer(out);
-        write(writer);
-    });
+    return testing::writtenBy<SRecordWriter>(OutputMode::Binary, write);
 }
 
 TEST(SRecordWriter, WritesS2RecordsAndTheS8TerminatorWithLf) {
@@ -32,6 +29,7 @@ struct Read {
     int count = 0;
     std::uint32_t address = 0;
     std::vector<int> data = {};
+    // Count, address and data are compared for S1-S3 only.
     bool operator==(const Read& o) const {
         return type == o.type && (type < 1 || type > 3 ||
                                   (count == o.count && address == o.address && data == o.data));
@@ -62,15 +60,7 @@ std::vector<Read> readRecords(const std::string& text) {
     return records;
 }
 
-struct ReaderCase {
-    const char* name;
-    std::string text;
-    std::vector<Read> records; // count, address and data compared for S1-S3 only
-};
-
-void PrintTo(const ReaderCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using ReaderCase = testing::ReaderCase<Read>;
 
 const ReaderCase kReaderCases[] = {
     {"ReadsEachAddressLength",

@@ -8,6 +8,10 @@
 
 #include <fcntl.h>
 
+#include <ostream>
+#include <string>
+#include <vector>
+
 namespace pelrec::testing {
 
 // Everything `write` put into an OutFile of the given mode, once it closed.
@@ -20,6 +24,26 @@ template <class Write> std::string writtenTo(OutputMode mode, Write write) {
         EXPECT_TRUE(out.close());
     }
     return readFile(path);
+}
+
+// Everything a record writer of type Writer wrote in `write`, to a file of the
+// given mode.
+template <class Writer, class Write> std::string writtenBy(OutputMode mode, Write write) {
+    return writtenTo(mode, [&](OutFile& out) {
+        Writer writer(out);
+        write(writer);
+    });
+}
+
+// A row of a reader's rules: a text and the records the reader finds in it.
+template <class Record> struct ReaderCase {
+    const char* name;
+    std::string text;
+    std::vector<Record> records;
+};
+
+template <class Record> void PrintTo(const ReaderCase<Record>& c, std::ostream* os) {
+    *os << c.name;
 }
 
 // Hands `read` an InFile of the given mode over the bytes.
