@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "pelgrin_version.h"
 #include "pelrec.h"
 #include "ui_Unit1.h"
 
@@ -118,6 +119,7 @@ TForm1::TForm1(Platform& platform, QWidget* parent)
       SaveDialog1(platform, FileDialog::Kind::Save, kSaveFilter), ui(new Ui::TForm1),
       platform_(platform) {
     ui->setupUi(this);
+    setWindowTitle(QStringLiteral("pelgrin Ver" PELGRIN_VERSION_SHORT));
     applyPixelHeights(this);
     fitLabels(this);
     connectHandlers();

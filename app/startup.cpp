@@ -1,5 +1,6 @@
 #include "startup.h"
 
+#include "pelgrin_version.h"
 #include "platform.h"
 
 #include <QApplication>
@@ -7,7 +8,7 @@
 
 void setUpApplication(Platform& platform) {
     QApplication::setApplicationName(QStringLiteral("pelgrin"));
-    QApplication::setApplicationDisplayName(QStringLiteral("pelgrin Ver1.3"));
+    QApplication::setApplicationDisplayName(QStringLiteral("pelgrin Ver" PELGRIN_VERSION_SHORT));
     platform.HelpFile = QStringLiteral("pelgrin.hlp");
     // Same widths as the designed fonts, so captions fit their boxes as designed.
     QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));

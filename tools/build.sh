@@ -22,6 +22,7 @@ packages=(
   fonts-liberation fonts-ipafont-gothic
   clang libclang-rt-14-dev valgrind
   libbenchmark-dev hyperfine python3
+  libcli11-dev help2man desktop-file-utils appstream librsvg2-bin
 )
 
 install_missing() {
