@@ -52,7 +52,7 @@ TEST(HelpJump, SaysSoWhenTheHelpFileIsMissing) {
 
 TEST(HelpJump, ShowsOurHelpFileFromTheCurrentDirectoryAtItsIndex) {
     TempCurrentDir cwd;
-    writeFile("pelgrin.hlp", readFile(PELGRIN_HELP_SOURCE));
+    writeFile("pelgrin.hlp", readFile(PELGRIN_BUILT_HELP));
     HelpPlatform platform;
     platform.HelpFile = "pelgrin.hlp";
     platform.helpJump("Index");
@@ -60,6 +60,8 @@ TEST(HelpJump, ShowsOurHelpFileFromTheCurrentDirectoryAtItsIndex) {
     ASSERT_NE(platform.helpWindow(), nullptr);
     EXPECT_TRUE(platform.helpWindow()->isVisible());
     EXPECT_TRUE(anchorsOf(*platform.helpWindow()->document()).contains("Index"));
+    // The heading is filled in from the project's version, as the caption is.
+    EXPECT_TRUE(platform.helpWindow()->document()->toPlainText().startsWith("pelgrin Ver1.3\n"));
     EXPECT_FALSE(platform.helpWindow()->testAttribute(Qt::WA_QuitOnClose));
 }
 
