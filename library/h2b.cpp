@@ -58,10 +58,11 @@ Result convertHexToBinary(InFile& in, OutFile& out, std::uint32_t rom) {
     while (reader.next(record)) {
         if (record.start > rom) return kAddressError; // a record may start right at the end
         if (record.type != kIntelData) continue;
+        const auto start = static_cast<std::uint32_t>(record.start);
         // Bytes past the ROM's end are never written out, so none is stored.
         const std::uint32_t stored =
-            std::min<std::uint32_t>(static_cast<std::uint32_t>(record.pairs), rom - record.start);
-        decodePairs(record.data, stored, image.data() + record.start);
+            std::min<std::uint32_t>(static_cast<std::uint32_t>(record.pairs), rom - start);
+        decodePairs(record.data, stored, image.data() + start);
     }
     if (in.failed()) return kFileError;
     out.write(reinterpret_cast<const char*>(image.data()), rom);

@@ -12,12 +12,14 @@ namespace {
 
 constexpr std::uint32_t kMaxAddress = 0xFFFFF;
 
-// A record longer than one S2 record can hold continues in the next.
+// A record longer than one S2 record can hold continues in the next. The record
+// has passed the address test, so its start fits 24 bits.
 void writeData(SRecordWriter& writer, const IntelRecord& record) {
+    const auto start = static_cast<std::uint32_t>(record.start);
     int done = 0;
     do {
         const int n = std::min(record.pairs - done, SRecordWriter::kMaxS2Data);
-        writer.beginS2(n + 4, record.start + static_cast<std::uint32_t>(done));
+        writer.beginS2(n + 4, start + static_cast<std::uint32_t>(done));
         writer.pairs(record.data + 2 * done, n);
         writer.end();
         done += n;

@@ -42,8 +42,9 @@ bool IntelReader::decode(const Piece& piece, IntelRecord& record) const {
     record.count = hexbyte(p[1], p[2]);
     record.address = 256 * hexbyte(p[3], p[4]) + hexbyte(p[5], p[6]);
     record.type = hexbyte(p[7], p[8]);
-    if (record.type == kIntelSegment && !piece.has(12)) return false;
-    record.start = base_ + static_cast<std::uint32_t>(record.address);
+    const bool setsBase = record.type == kIntelSegment || record.type == kIntelLinear;
+    if (setsBase && !piece.has(12)) return false;
+    record.start = base_ + static_cast<std::uint64_t>(record.address);
     record.data = p + 9;
     record.pairs = std::min(record.count, static_cast<int>((piece.lineLength - 9) / 2));
     return true;
@@ -53,8 +54,8 @@ bool IntelReader::next(IntelRecord& record) {
     Piece piece;
     while (lines_.next(piece)) {
         if (!decode(piece, record)) continue;
-        if (record.type == kIntelSegment)
-            base_ = static_cast<std::uint32_t>(256 * record.dataByte(0) + record.dataByte(1)) * 16;
+        if (record.type == kIntelSegment) base_ = record.addressValue() * 16;
+        if (record.type == kIntelLinear) base_ = record.addressValue() << 16;
         return true;
     }
     return false;

@@ -10,7 +10,12 @@
 
 namespace pelrec {
 
-enum IntelType : int { kIntelData = 0, kIntelEndOfFile = 1, kIntelSegment = 2 };
+enum IntelType : int {
+    kIntelData = 0,
+    kIntelEndOfFile = 1,
+    kIntelSegment = 2,
+    kIntelLinear = 4, // extended linear address
+};
 
 // Writes one record at a time: begin() the header, bytes() or pairs() the data,
 // end() the checksum and the line end. The checksum is summed as the record is
@@ -39,18 +44,24 @@ struct IntelRecord {
     int count;
     int address;
     int type;
-    // Segment base in force before this record, plus its address: where its first
-    // data byte belongs, and what the address tests look at.
-    std::uint32_t start;
+    // Base in force before this record, plus its address: where its first data
+    // byte belongs, and what the address tests look at. Wide enough for any base
+    // a damaged record sets, so that no far address wraps back into range.
+    std::uint64_t start;
     const char* data; // the first data pair
     int pairs;        // data pairs the line holds, at most count
 
     int dataByte(int i) const { return hexbyte(data[2 * i], data[2 * i + 1]); }
+    // The value a segment or linear address record carries, high pair first.
+    std::uint64_t addressValue() const {
+        return static_cast<std::uint64_t>(256 * dataByte(0) + dataByte(1));
+    }
 };
 
-// Delivers the records of an Intel HEX file in order and keeps the segment base.
-// Lines that are not records, and records too short for their address and type
-// (or a segment record for its value), are skipped without a word.
+// Delivers the records of an Intel HEX file in order and keeps the base that an
+// extended segment (type 02) or linear (type 04) address record sets, whichever
+// came last. Lines that are not records, and records too short for their address
+// and type (or an address record for its value), are skipped without a word.
 class IntelReader {
   public:
     explicit IntelReader(InFile& in) : lines_(in, false) {}
@@ -61,7 +72,7 @@ class IntelReader {
     bool decode(const Piece& piece, IntelRecord& record) const;
 
     LineReader lines_;
-    std::uint32_t base_ = 0;
+    std::uint64_t base_ = 0;
 };
 
 } // namespace pelrec

@@ -47,7 +47,7 @@ TEST(IntelWriter, PrintsValuesAbove255WithAllTheirDigits) {
 
 struct Read {
     int count, address, type;
-    std::uint32_t start;
+    std::uint64_t start;
     std::vector<int> data;
     bool operator==(const Read& o) const {
         return count == o.count && address == o.address && type == o.type && start == o.start &&
@@ -101,9 +101,31 @@ const ReaderCase kReaderCases[] = {
      ":00000002F000\n:00000000\n",
      {{0, 0, 2, 0, {}}, {0, 0, 0, 0xF0000, {}}}},
     {"DropsASegmentRecordWithoutAWholeValue", ":0200000210\n:00000000\n", {{0, 0, 0, 0, {}}}},
-    {"IgnoresLinearAddressRecords",
-     ":020000040001F9\n:0100000055AA\n",
-     {{2, 0, 4, 0, {0, 1}}, {1, 0, 0, 0, {0x55}}}},
+    {"AppliesTheLinearBaseFromTheNextRecordOn",
+     ":020000040001F9\n:01000400AAAA\n:020000040000FA\n:01000400BBBB\n",
+     {{2, 0, 4, 0, {0, 1}},
+      {1, 4, 0, 0x10004, {0xAA}},
+      {2, 0, 4, 0x10000, {0, 0}},
+      {1, 4, 0, 4, {0xBB}}}},
+    {"LetsTheLaterOfSegmentAndLinearBaseWin",
+     ":020000040001F9\n:020000022000DC\n:00000000\n:020000040003F7\n:00000000\n",
+     {{2, 0, 4, 0, {0, 1}},
+      {2, 0, 2, 0x10000, {0x20, 0}},
+      {0, 0, 0, 0x20000, {}},
+      {2, 0, 4, 0x20000, {0, 3}},
+      {0, 0, 0, 0x30000, {}}}},
+    {"TakesAFarLinearBaseWhole",
+     ":02000004FFFFFC\n:00FFFF00\n:00000004G000\n:00000000\n",
+     {{2, 0, 4, 0, {0xFF, 0xFF}},
+      {0, 0xFFFF, 0, 0xFFFFFFFF, {}},
+      {0, 0, 4, 0xFFFF0000, {}},
+      {0, 0, 0, 0x100000000, {}}}}, // 'G0' counts 256: no wrap to 0
+    {"DropsALinearRecordWithoutAWholeValue", ":0200000400\n:00000000\n", {{0, 0, 0, 0, {}}}},
+    {"IgnoresStartAddressRecords",
+     ":0400000300001234B3\n:0400000512345678E4\n:0100000055AA\n",
+     {{4, 0, 3, 0, {0, 0, 0x12, 0x34}},
+      {4, 0, 5, 0, {0x12, 0x34, 0x56, 0x78}},
+      {1, 0, 0, 0, {0x55}}}},
     {"ReadsOnAfterAnEndOfFileRecord",
      ":00000001FF\n:0100000055AA\n",
      {{0, 0, 1, 0, {}}, {1, 0, 0, 0, {0x55}}}},

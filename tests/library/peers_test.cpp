@@ -169,9 +169,8 @@ TEST_P(PeerReadsB2hOutput, AsTheOriginalBytes) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, PeerReadsB2hOutput, every(kIntelReaders, kAllImages), caseName);
 
-// How srec_cat writes Intel HEX. Without an address length it announces
-// addresses above 64 KiB with linear address records, which our readers ignore,
-// so that writer only meets images of one segment.
+// How srec_cat writes Intel HEX: with segment address records, or by default
+// with linear address records.
 struct IntelWriter {
     const char* name;
     const char* options;
@@ -201,7 +200,7 @@ TEST_P(H2bReadsSrecCatIntel, ToTheImageSrecCatFills) {
 INSTANTIATE_TEST_SUITE_P(Segmented, H2bReadsSrecCatIntel, every(kSegmentedWriters, kAllImages),
                          caseName);
 INSTANTIATE_TEST_SUITE_P(Linear, H2bReadsSrecCatIntel,
-                         ::testing::Combine(::testing::Values(kLinearWriter), kOneSegmentImages),
+                         ::testing::Combine(::testing::Values(kLinearWriter), kAllImages),
                          caseName);
 
 // The Intel HEX that h2m converts: our own b2h output, or srec_cat's, whose long
@@ -214,6 +213,7 @@ const IntelSource kIntelSources[] = {
     {"b2h", nullptr},
     {"srec_cat", "-address-length=3"},
     {"srec_catLongRecords", "-address-length=3 -output-block-size=255"},
+    {"srec_catLinear", ""},
 };
 
 class SrecCatReadsH2mOutput : public PeerTest<std::tuple<IntelSource, Image>> {
@@ -239,6 +239,53 @@ TEST_P(SrecCatReadsH2mOutput, AsTheImageH2bGives) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SrecCatReadsH2mOutput, every(kIntelSources, kAllImages), caseName);
+
+// Intel HEX of a binary placed high by another tool. objcopy announces an
+// address below 1 MiB with segment records and one at or past it with linear
+// records, srec_cat any address above 64 KiB with linear records. h2b and h2m
+// give what srec_cat reads in the file, or refuse an address past 1 MiB.
+struct Placement {
+    const char* name;
+    const char* command; // {in} the binary, {out} the Intel HEX
+    std::size_t offset, size;
+    int result;
+};
+const Placement kPlacements[] = {
+    {"objcopyAbove64KiB", "objcopy -I binary -O ihex --change-addresses 0x10000 {in} {out}",
+     0x10000, 65568, 0},
+    {"objcopyAtTheTopOfTheMebibyte",
+     "objcopy -I binary -O ihex --change-addresses 0xF0000 {in} {out}", 0xF0000, 0x10000, 0},
+    {"objcopyAtArmFlash", "objcopy -I binary -O ihex --change-addresses 0x8000000 {in} {out}",
+     0x8000000, 4096, 5},
+    {"srec_catAbove64KiB", "srec_cat {in} -binary -offset 0x1FFF0 -o {out} -intel", 0x1FFF0, 200001,
+     0},
+    {"srec_catAtOneMebibyte", "srec_cat {in} -binary -offset 0x100001 -o {out} -intel", 0x100001,
+     64, 5},
+};
+
+class H2bAndH2mReadPlacedIntel : public PeerTest<Placement> {};
+
+TEST_P(H2bAndH2mReadPlacedIntel, AsSrecCatReadsIt) {
+    const Placement& placed = GetParam();
+    const std::string original = randomBytes(placed.size);
+    writeFile(path("image.bin"), original);
+    peer(placed.command, path("image.bin"), path("image.hex"));
+    const int h2bResult = h2b(path("image.hex").c_str(), path("ours.rom").c_str(), "1024k");
+    const int h2mResult = h2m(path("image.hex").c_str(), path("image.mot").c_str());
+    ASSERT_EQ(h2bResult, placed.result);
+    ASSERT_EQ(h2mResult, placed.result);
+    if (placed.result != 0) return;
+
+    peer(srecCatImage("-intel", 0x100000), path("image.hex"), path("peer.rom"));
+    const std::string image = readFile(path("peer.rom"));
+    EXPECT_EQ(image.substr(placed.offset, placed.size), original); // the peer placed it there
+    EXPECT_TRUE(sameBytes(readFile(path("ours.rom")), image));
+    peer(srecCatImage("-motorola", 0x100000), path("image.mot"), path("peer-mot.rom"));
+    EXPECT_TRUE(sameBytes(readFile(path("peer-mot.rom")), image));
+}
+
+INSTANTIATE_TEST_SUITE_P(Peers, H2bAndH2mReadPlacedIntel, ::testing::ValuesIn(kPlacements),
+                         rowName);
 
 // How srec_cat writes S-records: S1, S2 or S3 data records, records as long as
 // a count allows, a terminator (S9, S8, S7) when a start address is given, and
