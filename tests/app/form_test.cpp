@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QFontInfo>
 #include <QGroupBox>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -180,6 +181,14 @@ TEST(Form1, QuestionMarkOpensTheHelpFileAtItsIndex) {
     Window window;
     window.widget<QPushButton>("Button1").click();
     EXPECT_EQ(window.platform.helpJumps, std::vector<QString>{"pelgrin.hlp#Index"});
+}
+
+TEST(Form1, ShowsTheProgramIconInEverySizeTheDesktopAsksFor) {
+    Window window;
+    const QIcon icon = window.form.windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    for (const int size : {16, 32, 48, 64, 128, 256})
+        EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size))) << size;
 }
 
 // The window as a person would see it, for a look without a display.
