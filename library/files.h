@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -63,46 +62,6 @@ class InFile {
     bool failed_ = false;
 };
 
-// "00" "01" ... "FF", so that a byte is written with one lookup.
-struct HexPairTable {
-    char text[512];
-    constexpr HexPairTable() : text() {
-        constexpr char kDigits[] = "0123456789ABCDEF";
-        for (int i = 0; i < 256; ++i) {
-            text[2 * i] = kDigits[i >> 4];
-            text[2 * i + 1] = kDigits[i & 0x0F];
-        }
-    }
-};
-inline constexpr HexPairTable kHexPairs;
-
-// The most characters formatHex writes: all eight digits of an unsigned.
-constexpr std::size_t kMaxHexDigits = 8;
-
-// Any value, any width: the slow path of formatHex.
-char* formatHexDigits(char* p, unsigned value, int width);
-
-// Writes value at p as printf's "%0<width>X" would (upper case, at least width
-// digits, more when the value needs them) and returns the end. Values that fit
-// the width, the usual case, go a byte at a time through the pair table.
-inline char* formatHex(char* p, unsigned value, int width) {
-    if (width % 2 != 0 || width > 8 || (width < 8 && value >> (4 * width) != 0))
-        return formatHexDigits(p, value, width);
-    for (int shift = 4 * (width - 2); shift >= 0; shift -= 8) {
-        std::memcpy(p, kHexPairs.text + 2 * ((value >> shift) & 0xFF), 2);
-        p += 2;
-    }
-    return p;
-}
-
-// "%02X", the hot path of every record writer. A value above 255 (a damaged
-// input's digit pair) shows all its digits.
-inline char* formatHex2(char* p, unsigned value) {
-    if (value >= 256) return formatHexDigits(p, value, 2);
-    std::memcpy(p, kHexPairs.text + 2 * value, 2);
-    return p + 2;
-}
-
 class OutFile {
   public:
     // Writes go to the file in whole blocks of this size, which the kernel takes
@@ -151,15 +110,6 @@ class OutFile {
     std::size_t used_ = 0;
     bool failed_ = false;
 };
-
-// Writes the n bytes as "%02X" pairs and returns their sum, which the record
-// writers add to their checksums.
-int writeHexBytes(OutFile& out, const unsigned char* bytes, int n);
-
-// Writes the n digit pairs at text as "%02X" of their hexbyte values (three
-// digits for a value above 255), and returns the values' sum. Plain pairs are
-// copied as they stand.
-int writeHexPairs(OutFile& out, const char* text, int n);
 
 } // namespace pelrec
 

@@ -11,20 +11,20 @@ void IntelWriter::begin(int count, unsigned address, int type) {
     p = formatHex(p, address, 4);
     p = formatHex2(p, static_cast<unsigned>(type));
     out_.commit(p);
-    sum_ =
-        count + static_cast<int>((address >> 8) & 0xFF) + static_cast<int>(address & 0xFF) + type;
+    sum_ = static_cast<unsigned>(count) + ((address >> 8) & 0xFF) + (address & 0xFF) +
+           static_cast<unsigned>(type);
 }
 
 void IntelWriter::end() {
     char* p = out_.reserve(2 + OutFile::kMaxLineEnd);
-    p = formatHex2(p, static_cast<unsigned>(-sum_ & 0xFF));
+    p = formatHex2(p, -sum_ & 0xFF);
     out_.commit(out_.lineEnd(p));
 }
 
 void IntelWriter::segment(unsigned value) {
     begin(2, 0, kIntelSegment);
     // Two data bytes, high first; a value above 0xFFFF shows all its digits.
-    sum_ += static_cast<int>((value >> 8) & 0xFF) + static_cast<int>(value & 0xFF);
+    sum_ += ((value >> 8) & 0xFF) + (value & 0xFF);
     out_.commit(formatHex(out_.reserve(kMaxHexDigits), value, 4));
     end();
 }

@@ -3,7 +3,7 @@
 #define PELREC_INTELHEX_H
 
 #include "files.h"
-#include "hexpair.h"
+#include "hextext.h"
 #include "linereader.h"
 
 #include <cstdint>
@@ -26,9 +26,15 @@ class IntelWriter {
 
     void begin(int count, unsigned address, int type);
     // Adds n data bytes to the record begun.
-    void bytes(const unsigned char* data, int n) { sum_ += writeHexBytes(out_, data, n); }
+    void bytes(const unsigned char* data, int n) {
+        const auto count = static_cast<std::size_t>(n);
+        out_.commit(formatHexBytes(out_.reserve(2 * count), data, count, sum_));
+    }
     // Adds the n data pairs at text, as read from another record.
-    void pairs(const char* text, int n) { sum_ += writeHexPairs(out_, text, n); }
+    void pairs(const char* text, int n) {
+        const auto count = static_cast<std::size_t>(n);
+        out_.commit(formatHexPairs(out_.reserve(kMaxHexDigits * count), text, count, sum_));
+    }
     void end();
 
     // Extended segment address record; the value is written as four or more digits.
@@ -37,7 +43,7 @@ class IntelWriter {
 
   private:
     OutFile& out_;
-    int sum_ = 0;
+    unsigned sum_ = 0;
 };
 
 struct IntelRecord {

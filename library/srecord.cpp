@@ -11,13 +11,13 @@ void SRecordWriter::begin(char type, int count, std::uint32_t address) {
     p = formatHex2(p, static_cast<unsigned>(count));
     p = formatHex(p, address, 6);
     out_.commit(p);
-    sum_ = count + static_cast<int>((address >> 16) & 0xFF) +
-           static_cast<int>((address >> 8) & 0xFF) + static_cast<int>(address & 0xFF);
+    sum_ = static_cast<unsigned>(count) + ((address >> 16) & 0xFF) + ((address >> 8) & 0xFF) +
+           (address & 0xFF);
 }
 
 void SRecordWriter::end() {
     char* p = out_.reserve(2 + OutFile::kMaxLineEnd);
-    p = formatHex2(p, static_cast<unsigned>(~sum_ & 0xFF));
+    p = formatHex2(p, ~sum_ & 0xFF);
     out_.commit(out_.lineEnd(p));
 }
 

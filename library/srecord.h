@@ -3,7 +3,7 @@
 #define PELREC_SRECORD_H
 
 #include "files.h"
-#include "hexpair.h"
+#include "hextext.h"
 #include "linereader.h"
 
 #include <cstdint>
@@ -21,7 +21,10 @@ class SRecordWriter {
 
     void beginS2(int count, std::uint32_t address) { begin('2', count, address); }
     // Adds the n data pairs at text, as read from another record.
-    void pairs(const char* text, int n) { sum_ += writeHexPairs(out_, text, n); }
+    void pairs(const char* text, int n) {
+        const auto count = static_cast<std::size_t>(n);
+        out_.commit(formatHexPairs(out_.reserve(kMaxHexDigits * count), text, count, sum_));
+    }
     void end();
 
     void terminatorS8();
@@ -30,7 +33,7 @@ class SRecordWriter {
     void begin(char type, int count, std::uint32_t address);
 
     OutFile& out_;
-    int sum_ = 0;
+    unsigned sum_ = 0;
 };
 
 struct SRecord {

@@ -1,5 +1,4 @@
 #include "files.h"
-#include "hexpair.h"
 #include "linereader.h"
 #include "streams.h"
 
@@ -12,77 +11,6 @@
 
 namespace pelrec {
 namespace {
-
-std::string formatted(char* (*format)(char*, unsigned, int), unsigned value, int width) {
-    char text[16];
-    return std::string(text, format(text, value, width));
-}
-
-std::string printed(unsigned value, int width) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%0*X", width, value);
-    return text;
-}
-
-TEST(FormatHex, PrintsWhatPrintfWouldForEveryWidthAndValue) {
-    std::vector<unsigned> values = {0xFFFFF, 0x100000, 0x1234567, 0x10000000, 0xFFFFFFFF};
-    for (unsigned v = 0; v < 0x11000; ++v) values.push_back(v);
-    for (int width : {1, 2, 4, 6, 8}) {
-        for (unsigned v : values) {
-            ASSERT_EQ(formatted(formatHex, v, width), printed(v, width)) << v << " width " << width;
-            ASSERT_EQ(formatted(formatHexDigits, v, width), printed(v, width)) << v;
-        }
-    }
-}
-
-TEST(FormatHex, PairFastPathMatchesPrintfUpToTheLargestPair) {
-    for (unsigned v = 0; v <= 408; ++v) {
-        char text[16];
-        EXPECT_EQ(std::string(text, formatHex2(text, v)), printed(v, 2));
-    }
-}
-
-TEST(WriteHexBytes, WritesEveryByteAtEveryPositionAsPrintfWouldAndSumsThem) {
-    std::vector<unsigned char> bytes;
-    for (int repeat = 0; repeat < 3; ++repeat)
-        for (int b = 0; b < 256; ++b) bytes.push_back(static_cast<unsigned char>(b * 7 + repeat));
-    for (int n : {0, 1, 15, 16, 17, 31, 32, 33, 255}) {
-        for (int start = 0; start < 16; ++start) {
-            int sum = 0;
-            const std::string written = testing::writtenTo(OutputMode::Binary, [&](OutFile& out) {
-                sum = writeHexBytes(out, bytes.data() + start, n);
-            });
-            std::string expected;
-            int expectedSum = 0;
-            for (int i = start; i < start + n; ++i) {
-                expected += printed(bytes[static_cast<std::size_t>(i)], 2);
-                expectedSum += bytes[static_cast<std::size_t>(i)];
-            }
-            ASSERT_EQ(written, expected) << n << " from " << start;
-            ASSERT_EQ(sum, expectedSum) << n << " from " << start;
-        }
-    }
-}
-
-TEST(WriteHexPairs, WritesAndSumsThePairsValuesAsPrintfWould) {
-    const std::vector<std::string> runs = testing::pairRunsWithEveryCharacterAnywhere();
-    std::vector<int> sums, expectedSums;
-    const std::string written = testing::writtenTo(OutputMode::Binary, [&](OutFile& out) {
-        for (const std::string& run : runs)
-            sums.push_back(writeHexPairs(out, run.data(), static_cast<int>(run.size() / 2)));
-    });
-    std::string expected;
-    for (const std::string& run : runs) {
-        expectedSums.push_back(0);
-        for (std::size_t at = 0; at < run.size(); at += 2) {
-            const int value = hexbyte(run[at], run[at + 1]);
-            expected += printed(static_cast<unsigned>(value), 2);
-            expectedSums.back() += value;
-        }
-    }
-    ASSERT_EQ(sums, expectedSums);
-    ASSERT_EQ(written, expected);
-}
 
 void writeText(OutFile& out, const std::string& text) {
     out.commit(std::copy(text.begin(), text.end(), out.reserve(text.size())));
