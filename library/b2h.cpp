@@ -6,6 +6,7 @@
 #include "romsize.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace pelrec {
 namespace {
@@ -13,45 +14,63 @@ namespace {
 constexpr int kRecordBytes = 32;
 constexpr std::uint32_t kSegmentBytes = 0x10000;
 
-Result convertBinaryToHex(InFile& in, OutFile& out, std::uint64_t size, std::uint32_t rom) {
-    if (size > rom) return kSizeError;
+class BinaryToHex {
+  public:
+    BinaryToHex(InFile& in, OutFile& out, const char* romsizeText)
+        : in_(in), writer_(out), rom_(romsize(romsizeText)), block_(new char[kBlock]) {}
 
-    IntelWriter writer(out);
-    writer.segment(0);
+    Result run() {
+        const std::uint64_t size = in_.size();
+        if (size > rom_) return kSizeError;
+        writer_.segment(0);
+        for (std::uint64_t offset = 0; offset < size; offset += kBlock) {
+            const std::size_t wanted =
+                static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, size - offset));
+            if (!readBlock(wanted)) return kFileError; // shorter than when it was opened
+            writeRecords(offset, wanted, size);
+        }
+        // Nor may it be longer: a file of the kernel's may report 0 and read more.
+        if (in_.read(block_.get(), 1) != 0) return kFileError;
+        writer_.endOfFile();
+        return kOk;
+    }
+
+  private:
     static constexpr std::size_t kBlock = kRecordBytes * 2048;
-    char block[kBlock];
-    std::uint64_t offset = 0;
-    while (offset < size) {
-        const std::size_t wanted =
-            static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, size - offset));
-        std::size_t got = 0;
-        while (got < wanted) {
-            const std::size_t n = in.read(block + got, wanted - got);
-            if (n == 0) return kFileError; // shorter than when it was opened
+
+    bool readBlock(std::size_t wanted) {
+        for (std::size_t got = 0; got < wanted;) {
+            const std::size_t n = in_.read(block_.get() + got, wanted - got);
+            if (n == 0) return false;
             got += n;
         }
-        for (std::size_t i = 0; i < got; i += kRecordBytes, offset += kRecordBytes) {
+        return true;
+    }
+
+    // The records of the n bytes read at offset, of an input of size bytes.
+    void writeRecords(std::uint64_t offset, std::size_t n, std::uint64_t size) {
+        for (std::size_t i = 0; i < n; i += kRecordBytes, offset += kRecordBytes) {
             if (offset > 0 && offset % kSegmentBytes == 0)
-                writer.segment(static_cast<unsigned>(offset / kSegmentBytes) * 0x1000);
+                writer_.segment(static_cast<unsigned>(offset / kSegmentBytes) * 0x1000);
             const int count =
                 static_cast<int>(std::min<std::uint64_t>(kRecordBytes, size - offset));
-            writer.begin(count, static_cast<unsigned>(offset % kSegmentBytes), kIntelData);
-            const unsigned char* bytes = reinterpret_cast<const unsigned char*>(block + i);
-            writer.bytes(bytes, count);
-            writer.end();
+            writer_.begin(count, static_cast<unsigned>(offset % kSegmentBytes), kIntelData);
+            writer_.bytes(reinterpret_cast<const unsigned char*>(block_.get() + i), count);
+            writer_.end();
         }
     }
-    writer.endOfFile();
-    return kOk;
-}
+
+    InFile& in_;
+    IntelWriter writer_;
+    std::uint32_t rom_;
+    std::unique_ptr<char[]> block_; // on the heap: a caller's thread may have a small stack
+};
 
 } // namespace
 } // namespace pelrec
 
 extern "C" int b2h(const char* input, const char* output, const char* romsizeText) {
     using namespace pelrec;
-    return runConversion(input, InputMode::Binary, output, OutputMode::Text,
-                         [romsizeText](InFile& in, OutFile& out) {
-                             return convertBinaryToHex(in, out, in.size(), romsize(romsizeText));
-                         });
+    return runConversion<BinaryToHex>(input, InputMode::Binary, output, OutputMode::Text,
+                                      romsizeText);
 }

@@ -94,12 +94,17 @@ void OutFile::writeThrough(const char* data, std::size_t left) {
         if (done < 0 && errno == EINTR) continue;
         if (done <= 0) {
             // Once a write fails the rest of the output is lost anyway.
+            if (done < 0) signals_.writeFailed(errno);
             failed_ = true;
             break;
         }
         data += done;
         left -= static_cast<std::size_t>(done);
     }
+}
+
+bool OutFile::truncate() {
+    return ::ftruncate(fd_.get(), 0) == 0;
 }
 
 bool OutFile::close() {

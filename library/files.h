@@ -3,6 +3,8 @@
 #ifndef PELREC_FILES_H
 #define PELREC_FILES_H
 
+#include "writesignals.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -96,6 +98,9 @@ class OutFile {
 
     void write(const char* data, std::size_t n);
 
+    // Empties the file before the first write; false if the system refuses.
+    bool truncate();
+
     // Flushes and closes; false if any write, or the close, failed.
     bool close();
 
@@ -104,6 +109,8 @@ class OutFile {
     void writeBlock();
     void writeThrough(const char* data, std::size_t n);
 
+    // Declared first, so that it outlives the last write of the close.
+    WriteSignalGuard signals_;
     FileDescriptor fd_;
     OutputMode mode_;
     std::unique_ptr<char[]> buffer_;

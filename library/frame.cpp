@@ -1,7 +1,9 @@
 #include "frame.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +18,13 @@ FileDescriptor openNonBlocking(const char* path, int flags, struct stat& info) {
     if (status == -1 || ::fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK) == -1)
         return FileDescriptor();
     return fd;
+}
+
+// Waits for any other writer of the file to close it. A file system without
+// locks is written unlocked, as it would be without this.
+void lockForWriting(const FileDescriptor& fd) {
+    while (::flock(fd.get(), LOCK_EX) != 0 && errno == EINTR) {
+    }
 }
 
 } // namespace
@@ -34,11 +43,16 @@ bool openFiles(const char* input, InputMode inMode, const char* output, OutputMo
     FileDescriptor out = openNonBlocking(output, O_WRONLY | O_CREAT, outInfo);
     if (!out.valid()) return false;
     if (outInfo.st_dev == inInfo.st_dev && outInfo.st_ino == inInfo.st_ino) return false;
-    if (S_ISREG(outInfo.st_mode) && ::ftruncate(out.get(), 0) != 0) return false;
+    files.regularOutput = S_ISREG(outInfo.st_mode);
+    if (files.regularOutput) lockForWriting(out);
 
     files.in.emplace(std::move(in), inMode, static_cast<std::uint64_t>(inInfo.st_size));
     files.out.emplace(std::move(out), outMode);
     return true;
+}
+
+bool emptyOutput(ConversionFiles& files) {
+    return !files.regularOutput || files.out->truncate();
 }
 
 int finish(ConversionFiles& files, Result converted) {

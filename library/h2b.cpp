@@ -51,31 +51,40 @@ class Image {
     unsigned char* bytes_;
 };
 
-Result convertHexToBinary(InFile& in, OutFile& out, std::uint32_t rom) {
-    Image image(rom);
-    IntelReader reader(in);
-    IntelRecord record;
-    while (reader.next(record)) {
-        if (record.start > rom) return kAddressError; // a record may start right at the end
-        if (record.type != kIntelData) continue;
-        const auto start = static_cast<std::uint32_t>(record.start);
-        // Bytes past the ROM's end are never written out, so none is stored.
-        const std::uint32_t stored =
-            std::min<std::uint32_t>(static_cast<std::uint32_t>(record.pairs), rom - start);
-        decodePairs(record.data, stored, image.data() + start);
+class HexToBinary {
+  public:
+    HexToBinary(InFile& in, OutFile& out, const char* romsizeText)
+        : in_(in), out_(out), rom_(romsize(romsizeText)), image_(rom_), reader_(in) {}
+
+    Result run() {
+        IntelRecord record;
+        while (reader_.next(record)) {
+            if (record.start > rom_) return kAddressError; // a record may start right at the end
+            if (record.type != kIntelData) continue;
+            const auto start = static_cast<std::uint32_t>(record.start);
+            // Bytes past the ROM's end are never written out, so none is stored.
+            const std::uint32_t stored =
+                std::min<std::uint32_t>(static_cast<std::uint32_t>(record.pairs), rom_ - start);
+            decodePairs(record.data, stored, image_.data() + start);
+        }
+        if (in_.failed()) return kFileError;
+        out_.write(reinterpret_cast<const char*>(image_.data()), rom_);
+        return kOk;
     }
-    if (in.failed()) return kFileError;
-    out.write(reinterpret_cast<const char*>(image.data()), rom);
-    return kOk;
-}
+
+  private:
+    InFile& in_;
+    OutFile& out_;
+    std::uint32_t rom_;
+    Image image_;
+    IntelReader reader_;
+};
 
 } // namespace
 } // namespace pelrec
 
 extern "C" int h2b(const char* input, const char* output, const char* romsizeText) {
     using namespace pelrec;
-    return runConversion(input, InputMode::Text, output, OutputMode::Binary,
-                         [romsizeText](InFile& in, OutFile& out) {
-                             return convertHexToBinary(in, out, romsize(romsizeText));
-                         });
+    return runConversion<HexToBinary>(input, InputMode::Text, output, OutputMode::Binary,
+                                      romsizeText);
 }

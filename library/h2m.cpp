@@ -26,22 +26,29 @@ void writeData(SRecordWriter& writer, const IntelRecord& record) {
     } while (done < record.pairs);
 }
 
-Result convertHexToMotorola(InFile& in, OutFile& out) {
-    SRecordWriter writer(out);
-    IntelReader reader(in);
-    IntelRecord record;
-    while (reader.next(record)) {
-        if (record.start > kMaxAddress) return kAddressError;
-        if (record.type == kIntelEndOfFile) writer.terminatorS8();
-        if (record.type == kIntelData) writeData(writer, record);
+class HexToMotorola {
+  public:
+    HexToMotorola(InFile& in, OutFile& out) : writer_(out), reader_(in) {}
+
+    Result run() {
+        IntelRecord record;
+        while (reader_.next(record)) {
+            if (record.start > kMaxAddress) return kAddressError;
+            if (record.type == kIntelEndOfFile) writer_.terminatorS8();
+            if (record.type == kIntelData) writeData(writer_, record);
+        }
+        return kOk;
     }
-    return kOk;
-}
+
+  private:
+    SRecordWriter writer_;
+    IntelReader reader_;
+};
 
 } // namespace
 } // namespace pelrec
 
 extern "C" int h2m(const char* input, const char* output) {
     using namespace pelrec;
-    return runConversion(input, InputMode::Text, output, OutputMode::Binary, convertHexToMotorola);
+    return runConversion<HexToMotorola>(input, InputMode::Text, output, OutputMode::Binary);
 }

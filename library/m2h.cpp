@@ -14,13 +14,12 @@ constexpr std::uint32_t kSegmentBits = 0xF0000;
 
 class MotorolaToHex {
   public:
-    explicit MotorolaToHex(OutFile& out) : writer_(out) {}
+    MotorolaToHex(InFile& in, OutFile& out) : writer_(out), reader_(in) {}
 
-    Result convert(InFile& in) {
+    Result run() {
         writer_.segment(0);
-        SRecordReader reader(in);
         SRecord record;
-        while (reader.next(record)) {
+        while (reader_.next(record)) {
             if (record.type == 0) continue; // header
             if (!record.isData()) {
                 writer_.endOfFile(); // every record of type 4 and above
@@ -54,6 +53,7 @@ class MotorolaToHex {
     }
 
     IntelWriter writer_;
+    SRecordReader reader_;
     std::uint32_t segmentBits_ = 0;    // segment bits of the previous record
     std::uint32_t segmentWritten_ = 0; // segment bits of the last segment record
 };
@@ -63,6 +63,5 @@ class MotorolaToHex {
 
 extern "C" int m2h(const char* input, const char* output) {
     using namespace pelrec;
-    return runConversion(input, InputMode::Binary, output, OutputMode::Text,
-                         [](InFile& in, OutFile& out) { return MotorolaToHex(out).convert(in); });
+    return runConversion<MotorolaToHex>(input, InputMode::Binary, output, OutputMode::Text);
 }
