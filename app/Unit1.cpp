@@ -15,6 +15,15 @@ const char kOpenFilter[] = "All File(*.*)|*.*|Binary File(*.bin)|*.bin|Intel Hex
                            "Motrola S File(*.mot)|*.mot";
 const char kSaveFilter[] = "All File(*.*)|*.*|Binary File(*.bin)|*.bin|Intel Hex File(*.hex)|*.hex|"
                            "Motorola S File(*.mot)|*.mot";
+// Each group box's caption sits on its frame's top line and the frame holds its three
+// buttons at their designed places. A style sheet rather than a fixed style, so every
+// other control keeps the look of the desktop's style; Fusion, Qt's default here, puts
+// the caption above a frame whose top line then runs through the first button.
+const char kGroupBoxStyle[] = "QGroupBox { border: 1px solid palette(mid); border-radius: 3px;"
+                              " margin-top: 6px; }"
+                              "QGroupBox::title { subcontrol-origin: margin;"
+                              " subcontrol-position: top left; left: 5px; padding: 0px 1px;"
+                              " background-color: palette(window); }";
 // Binary and S-records meet through Intel HEX in this file of the current directory.
 const char kTempFile[] = "pelgrin.tmp";
 
@@ -121,6 +130,8 @@ TForm1::TForm1(Platform& platform, QWidget* parent)
     ui->setupUi(this);
     setWindowTitle(QStringLiteral("pelgrin Ver" PELGRIN_VERSION_SHORT));
     applyPixelHeights(this);
+    // After the pixel heights, which a style sheet would otherwise hide from the boxes.
+    setStyleSheet(kGroupBoxStyle);
     fitLabels(this);
     connectHandlers();
 }

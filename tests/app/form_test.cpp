@@ -1,11 +1,14 @@
 #include "window.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <gtest/gtest.h>
 
 namespace {
@@ -181,6 +184,41 @@ TEST(Form1, QuestionMarkOpensTheHelpFileAtItsIndex) {
     Window window;
     window.widget<QPushButton>("Button1").click();
     EXPECT_EQ(window.platform.helpJumps, std::vector<QString>{"pelgrin.hlp#Index"});
+}
+
+// The rectangle the style draws a group box's frame in, and its caption's.
+QRect groupBoxPart(const QGroupBox& box, QStyle::SubControl part) {
+    QStyleOptionGroupBox option;
+    option.initFrom(&box);
+    option.text = box.title();
+    option.lineWidth = 1;
+    option.textAlignment = box.alignment();
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    return box.style()->subControlRect(QStyle::CC_GroupBox, &option, part, &box);
+}
+
+TEST(Form1, DrawsEachGroupBoxCaptionOnItsFrameAroundAllItsButtons) {
+    Window window;
+    window.form.show();
+    // Qt's default style here, which the program keeps.
+    EXPECT_EQ(QApplication::style()->name(), "fusion");
+    for (const char* name : {"GroupBox1", "GroupBox2"}) {
+        const QGroupBox& box = window.widget<QGroupBox>(name);
+        const QRect frame = groupBoxPart(box, QStyle::SC_GroupBoxFrame);
+        const QRect caption = groupBoxPart(box, QStyle::SC_GroupBoxLabel);
+        EXPECT_TRUE(box.rect().contains(frame)) << name;
+        EXPECT_LT(caption.top(), frame.top()) << name;
+        EXPECT_GT(caption.bottom(), frame.top()) << name;
+        const QList<QRadioButton*> buttons = box.findChildren<QRadioButton*>();
+        EXPECT_EQ(buttons.size(), 3) << name;
+        for (const QRadioButton* button : buttons) {
+            // Inside the frame's lines, not on them.
+            EXPECT_TRUE(frame.adjusted(1, 1, -1, -1).contains(button->geometry()))
+                << button->objectName().toStdString();
+            EXPECT_FALSE(caption.intersects(button->geometry()))
+                << button->objectName().toStdString();
+        }
+    }
 }
 
 TEST(Form1, ShowsTheProgramIconInEverySizeTheDesktopAsksFor) {
