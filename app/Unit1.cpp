@@ -5,12 +5,12 @@
 #include "ui_Unit1.h"
 
 #include <QFile>
-#include <algorithm>
-#include <iterator>
 #include <sys/stat.h>
 
 namespace {
 
+// "Motrola" in the open dialog's filter is the designed spelling; the save dialog's
+// filter spells "Motorola".
 const char kOpenFilter[] = "All File(*.*)|*.*|Binary File(*.bin)|*.bin|Intel Hex File(*.hex)|*.hex|"
                            "Motrola S File(*.mot)|*.mot";
 const char kSaveFilter[] = "All File(*.*)|*.*|Binary File(*.bin)|*.bin|Intel Hex File(*.hex)|*.hex|"
@@ -113,14 +113,6 @@ void useFormat(FileDialog& dialog, const Format& format) {
     dialog.DefaultExt = format.extension;
 }
 
-// The format whose button in the "from" or the "to" group is checked.
-const Format& checkedFormat(const Ui_TForm1& ui, FormatButton Format::*group) {
-    const auto checked =
-        std::find_if(std::begin(kFormats), std::end(kFormats),
-                     [&](const Format& f) { return (ui.*(f.*group))->isChecked(); });
-    return checked != std::end(kFormats) ? *checked : kFormats[0];
-}
-
 } // namespace
 
 TForm1::TForm1(Platform& platform, QWidget* parent)
@@ -159,12 +151,19 @@ void TForm1::connectHandlers() {
     onChecked(ui->Radiomot, &TForm1::RadiomotClick);
 }
 
+// The group's buttons are mutually exclusive and one of them is always checked.
 const Format& TForm1::checkedFrom() const {
-    return checkedFormat(*ui, &Format::from);
+    for (const Format& format : kFormats) {
+        if ((ui.get()->*format.from)->isChecked()) return format;
+    }
+    return kBinary;
 }
 
 const Format& TForm1::checkedTo() const {
-    return checkedFormat(*ui, &Format::to);
+    for (const Format& format : kFormats) {
+        if ((ui.get()->*format.to)->isChecked()) return format;
+    }
+    return kBinary;
 }
 
 void TForm1::Button1Click() {
@@ -244,12 +243,16 @@ void TForm1::convert(const Format& from, const Format& to) {
     const Conversion first = from.toIntelHex;
     const Conversion second = to.fromIntelHex;
     const bool twoSteps = first && second;
-    // The library refuses to write over its own input, but on a road through the
-    // temporary file no one call sees both names.
-    const bool converted = twoSteps ? !sameFile(input, output) &&
-                                          run(first, input, kTempFile, romSize) == 0 &&
-                                          run(second, kTempFile, output, romSize) == 0
-                                    : run(first ? first : second, input, output, romSize) == 0;
+    bool converted = false;
+    if (twoSteps) {
+        // The library refuses to write over its own input, but on a road through the
+        // temporary file no one call sees both names.
+        converted = !sameFile(input, output) && run(first, input, kTempFile, romSize) == 0 &&
+                    run(second, kTempFile, output, romSize) == 0;
+    } else {
+        const Conversion only = first ? first : second;
+        converted = run(only, input, output, romSize) == 0;
+    }
     if (!converted) {
         // A temporary file from a failed road stays, to show how far it got.
         platform_.messageBox(QStringLiteral("Error!"), QStringLiteral("Finish"),
