@@ -5,27 +5,15 @@
 namespace pelrec {
 
 void IntelWriter::begin(int count, unsigned address, int type) {
-    char* p = out_.reserve(1 + 3 * kMaxHexDigits);
-    *p++ = ':';
-    p = formatHex2(p, static_cast<unsigned>(count));
-    p = formatHex(p, address, 4);
-    p = formatHex2(p, static_cast<unsigned>(type));
-    out_.commit(p);
-    sum_ = static_cast<unsigned>(count) + ((address >> 8) & 0xFF) + (address & 0xFF) +
-           static_cast<unsigned>(type);
-}
-
-void IntelWriter::end() {
-    char* p = out_.reserve(2 + OutFile::kMaxLineEnd);
-    p = formatHex2(p, -sum_ & 0xFF);
-    out_.commit(out_.lineEnd(p));
+    record_.start(":", 1);
+    record_.field(static_cast<unsigned>(count), 1);
+    record_.field(address, 2);
+    record_.field(static_cast<unsigned>(type), 1);
 }
 
 void IntelWriter::segment(unsigned value) {
     begin(2, 0, kIntelSegment);
-    // Two data bytes, high first; a value above 0xFFFF shows all its digits.
-    sum_ += ((value >> 8) & 0xFF) + (value & 0xFF);
-    out_.commit(formatHex(out_.reserve(kMaxHexDigits), value, 4));
+    record_.field(value, 2); // a value above 0xFFFF shows all its digits
     end();
 }
 

@@ -5,6 +5,7 @@
 #include "files.h"
 #include "hextext.h"
 #include "linereader.h"
+#include "recordtext.h"
 
 #include <cstdint>
 
@@ -22,28 +23,23 @@ enum IntelType : int {
 // written.
 class IntelWriter {
   public:
-    explicit IntelWriter(OutFile& out) : out_(out) {}
+    explicit IntelWriter(OutFile& out) : record_(out) {}
 
     void begin(int count, unsigned address, int type);
     // Adds n data bytes to the record begun.
     void bytes(const unsigned char* data, int n) {
-        const auto count = static_cast<std::size_t>(n);
-        out_.commit(formatHexBytes(out_.reserve(2 * count), data, count, sum_));
+        record_.bytes(data, static_cast<std::size_t>(n));
     }
     // Adds the n data pairs at text, as read from another record.
-    void pairs(const char* text, int n) {
-        const auto count = static_cast<std::size_t>(n);
-        out_.commit(formatHexPairs(out_.reserve(kMaxHexDigits * count), text, count, sum_));
-    }
-    void end();
+    void pairs(const char* text, int n) { record_.pairs(text, static_cast<std::size_t>(n)); }
+    void end() { record_.end(0u - record_.sum()); }
 
     // Extended segment address record; the value is written as four or more digits.
     void segment(unsigned value);
     void endOfFile();
 
   private:
-    OutFile& out_;
-    unsigned sum_ = 0;
+    RecordText record_;
 };
 
 struct IntelRecord {

@@ -5,20 +5,10 @@
 namespace pelrec {
 
 void SRecordWriter::begin(char type, int count, std::uint32_t address) {
-    char* p = out_.reserve(2 + 2 * kMaxHexDigits);
-    *p++ = 'S';
-    *p++ = type;
-    p = formatHex2(p, static_cast<unsigned>(count));
-    p = formatHex(p, address, 6);
-    out_.commit(p);
-    sum_ = static_cast<unsigned>(count) + ((address >> 16) & 0xFF) + ((address >> 8) & 0xFF) +
-           (address & 0xFF);
-}
-
-void SRecordWriter::end() {
-    char* p = out_.reserve(2 + OutFile::kMaxLineEnd);
-    p = formatHex2(p, ~sum_ & 0xFF);
-    out_.commit(out_.lineEnd(p));
+    const char code[] = {'S', type};
+    record_.start(code, sizeof code);
+    record_.field(static_cast<unsigned>(count), 1);
+    record_.field(address, 3);
 }
 
 void SRecordWriter::terminatorS8() {

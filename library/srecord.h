@@ -5,6 +5,7 @@
 #include "files.h"
 #include "hextext.h"
 #include "linereader.h"
+#include "recordtext.h"
 
 #include <cstdint>
 
@@ -17,23 +18,19 @@ class SRecordWriter {
     // The most data bytes one S2 record holds: its count (data + 4) is one pair.
     static constexpr int kMaxS2Data = 0xFF - 4;
 
-    explicit SRecordWriter(OutFile& out) : out_(out) {}
+    explicit SRecordWriter(OutFile& out) : record_(out) {}
 
     void beginS2(int count, std::uint32_t address) { begin('2', count, address); }
     // Adds the n data pairs at text, as read from another record.
-    void pairs(const char* text, int n) {
-        const auto count = static_cast<std::size_t>(n);
-        out_.commit(formatHexPairs(out_.reserve(kMaxHexDigits * count), text, count, sum_));
-    }
-    void end();
+    void pairs(const char* text, int n) { record_.pairs(text, static_cast<std::size_t>(n)); }
+    void end() { record_.end(~record_.sum()); }
 
     void terminatorS8();
 
   private:
     void begin(char type, int count, std::uint32_t address);
 
-    OutFile& out_;
-    unsigned sum_ = 0;
+    RecordText record_;
 };
 
 struct SRecord {
