@@ -5,6 +5,7 @@
 
 #include "writesignals.h"
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -47,6 +48,7 @@ class InFile {
 
     // The size the file had when it was opened.
     std::uint64_t size() const { return size_; }
+    InputMode mode() const { return mode_; }
 
     // Fills dst with up to n bytes as the mode delivers them; 0 only at the end
     // of the input or after a read error.
@@ -80,6 +82,7 @@ class OutFile {
     // pointer returned and handed back with commit(). Writers format whole
     // records this way, free of a bounds check per character.
     char* reserve(std::size_t n) {
+        assert(n <= kMaxReserve);
         if (kBlockSize + kMaxReserve - used_ < n) flush();
         return buffer_.get() + used_;
     }

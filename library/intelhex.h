@@ -50,8 +50,10 @@ struct IntelRecord {
     // byte belongs, and what the address tests look at. Wide enough for any base
     // a damaged record sets, so that no far address wraps back into range.
     std::uint64_t start;
-    const char* data; // the first data pair
-    int pairs;        // data pairs the line holds, at most count
+    // The first data pair, in the line reader's buffer: valid until the reader's
+    // next next().
+    const char* data;
+    int pairs; // data pairs the line holds, at most count
 
     int dataByte(int i) const { return hexbyte(data[2 * i], data[2 * i + 1]); }
     // The value a segment or linear address record carries, high pair first.
@@ -66,7 +68,7 @@ struct IntelRecord {
 // and type (or an address record for its value), are skipped without a word.
 class IntelReader {
   public:
-    explicit IntelReader(InFile& in) : lines_(in, false) {}
+    explicit IntelReader(InFile& in) : lines_(in) {}
 
     bool next(IntelRecord& record);
 

@@ -5,8 +5,8 @@
 
 namespace pelrec {
 
-LineReader::LineReader(InFile& in, bool crEndsLine)
-    : in_(in), crEndsLine_(crEndsLine), buffer_(new char[kCapacity]) {}
+LineReader::LineReader(InFile& in)
+    : in_(in), crEndsLine_(in.mode() == InputMode::Binary), buffer_(new char[kCapacity]) {}
 
 void LineReader::fill() {
     if (inputEnded_ || end_ - begin_ >= kLookAhead) return;

@@ -31,10 +31,12 @@ class LineReader {
     // 408 (the largest pair value), ending at position 824.
     static constexpr std::size_t kLookAhead = 1024;
 
-    // crEndsLine: in binary mode, a CR right before the LF belongs to the line end.
-    LineReader(InFile& in, bool crEndsLine);
+    // In binary mode a CR right before the LF belongs to the line end; text mode
+    // has dropped every CR already.
+    explicit LineReader(InFile& in);
 
-    // The next piece; false at the end of the input.
+    // The next piece; false at the end of the input. The piece's text lies in the
+    // reader's buffer and stays valid until the next call.
     bool next(Piece& piece);
 
   private:

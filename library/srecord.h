@@ -37,8 +37,10 @@ struct SRecord {
     int type; // the type character read as one hex digit: '0' 0 ... '9' 9, letters 9 and up
     int count;
     std::uint32_t address;
-    const char* data; // the first data pair, after the address
-    int pairs;        // data pairs the line holds, at most count - address bytes - 1
+    // The first data pair, after the address, in the line reader's buffer: valid
+    // until the reader's next next().
+    const char* data;
+    int pairs; // data pairs the line holds, at most count - address bytes - 1
 
     bool isData() const { return type >= 1 && type <= 3; }
     int dataByte(int i) const { return hexbyte(data[2 * i], data[2 * i + 1]); }
@@ -49,7 +51,7 @@ struct SRecord {
 // leaves no room for the checksum, are skipped without a word.
 class SRecordReader {
   public:
-    explicit SRecordReader(InFile& in) : lines_(in, true) {}
+    explicit SRecordReader(InFile& in) : lines_(in) {}
 
     bool next(SRecord& record);
 

@@ -55,7 +55,7 @@ struct Delivered {
 Delivered readPieces(const std::string& bytes, InputMode mode) {
     Delivered delivered;
     testing::readFrom(bytes, mode, [&](InFile& in) {
-        LineReader reader(in, mode == InputMode::Binary);
+        LineReader reader(in);
         Piece piece;
         while (reader.next(piece)) {
             delivered.pieces.emplace_back(piece.text, piece.length);
