@@ -37,11 +37,12 @@ std::size_t InFile::dropTextModeBytes(char* data, std::size_t n) {
     char* out = data;
     const char* end = data + n;
     for (const char* run = data; run < end;) {
-        const char* cr = static_cast<const char*>(std::memchr(run, '\r', end - run));
-        const char* runEnd = cr ? cr : end;
-        if (out != run) std::memmove(out, run, runEnd - run);
-        out += runEnd - run;
-        run = runEnd + (cr ? 1 : 0);
+        const auto left = static_cast<std::size_t>(end - run);
+        const char* cr = static_cast<const char*>(std::memchr(run, '\r', left));
+        const auto length = cr ? static_cast<std::size_t>(cr - run) : left;
+        if (out != run) std::memmove(out, run, length);
+        out += length;
+        run += length + (cr ? 1 : 0);
     }
     return static_cast<std::size_t>(out - data);
 }

@@ -3,14 +3,13 @@
 #include "frame.h"
 #include "intelhex.h"
 #include "pelrec.h"
+#include "romsize.h"
 #include "srecord.h"
 
 #include <algorithm>
 
 namespace pelrec {
 namespace {
-
-constexpr std::uint32_t kMaxAddress = 0xFFFFF;
 
 // A record longer than one S2 record can hold continues in the next. The record
 // has passed the address test, so its start fits 24 bits.

@@ -4,12 +4,12 @@
 #include "frame.h"
 #include "intelhex.h"
 #include "pelrec.h"
+#include "romsize.h"
 #include "srecord.h"
 
 namespace pelrec {
 namespace {
 
-constexpr std::uint32_t kMaxAddress = 0xFFFFF;
 constexpr std::uint32_t kSegmentBits = 0xF0000;
 
 class MotorolaToHex {
