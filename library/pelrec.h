@@ -18,7 +18,9 @@ extern "C" {
 
 #define PELREC_EXPORT __attribute__((visibility("default")))
 
-/* The library's callers import these under the names with a leading underscore. */
+/* The library exports these under the names _b2h, _h2b, _m2h and _h2m (the
+ * assembler labels below). C and C++ callers write b2h(...); a caller that looks
+ * a conversion up by name, with dlsym() or Python's ctypes, asks for "_b2h". */
 PELREC_EXPORT int b2h(const char* input, const char* output, const char* romsize) __asm__("_b2h");
 PELREC_EXPORT int h2b(const char* input, const char* output, const char* romsize) __asm__("_h2b");
 PELREC_EXPORT int m2h(const char* input, const char* output) __asm__("_m2h");

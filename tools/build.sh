@@ -7,6 +7,9 @@
 #   tools/build.sh window   install what is missing, build, open the window
 #   tools/build.sh fuzz [seconds]
 #                           fuzz each conversion longer (600 s unless told)
+#   tools/build.sh package  build Release with Debian's hardening flags, write
+#                           the Debian packages into build-package/packages/
+#                           and check each with lintian
 #
 # Run as root on Debian 12 (packages are installed with apt-get when missing).
 set -euo pipefail
@@ -25,9 +28,13 @@ packages=(
   libcli11-dev help2man desktop-file-utils appstream librsvg2-bin
 )
 
-install_missing() {
+# Only the package command needs these.
+packaging_packages=(dpkg-dev file lintian)
+
+install_missing() { # [package...], the set-up list unless told
   local missing=()
-  for p in "${packages[@]}"; do
+  (($#)) || set -- "${packages[@]}"
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   if ((${#missing[@]})); then
@@ -67,6 +74,30 @@ run_fuzzers() { # [seconds]
     --timeout $((seconds + 300))
 }
 
+# Flags as Debian builds its own packages with; the preprocessor's go to both
+# compilers, as CMake has no variable of its own for them.
+build_packages() {
+  local dir=build-package
+  export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+  local cppflags
+  cppflags=$(dpkg-buildflags --get CPPFLAGS)
+  rm -rf "$dir/packages"
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+    -DBUILD_TESTING=OFF -DCMAKE_SKIP_INSTALL_RPATH=ON \
+    -DCMAKE_C_FLAGS="$(dpkg-buildflags --get CFLAGS) $cppflags" \
+    -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $cppflags" \
+    -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
+    -DCMAKE_SHARED_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)"
+  cmake --build "$dir" --parallel "$(nproc)"
+  (cd "$dir" && cpack)
+  local status=0
+  for deb in "$dir"/packages/*.deb; do
+    echo "lintian $(basename "$deb"):"
+    lintian --display-info "$deb" || status=1
+  done
+  return $status
+}
+
 open_window() {
   configure_and_build build
   if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
@@ -89,8 +120,13 @@ fuzz)
   install_missing
   run_fuzzers "${2:-600}"
   ;;
+package)
+  install_missing
+  install_missing "${packaging_packages[@]}"
+  build_packages
+  ;;
 *)
-  echo "usage: $0 test|window|fuzz [seconds]" >&2
+  echo "usage: $0 test|window|fuzz [seconds]|package" >&2
   exit 2
   ;;
 esac
