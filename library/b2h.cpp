@@ -1,5 +1,6 @@
 // Binary image to Intel HEX: 32-byte records from address 0, an extended segment
 // record at every 64 KiB boundary that more data follows.
+#include "convert.h"
 #include "frame.h"
 #include "intelhex.h"
 #include "pelrec.h"
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
 namespace pelrec {
 namespace {
@@ -16,12 +18,17 @@ constexpr std::uint32_t kSegmentBytes = 0x10000;
 
 class BinaryToHex {
   public:
-    BinaryToHex(InFile& in, OutFile& out, const char* romsizeText)
-        : in_(in), writer_(out), rom_(romsize(romsizeText)), block_(new char[kBlock]) {}
+    BinaryToHex(InFile& in, OutFile& out, std::uint32_t rom, const Options& options)
+        : in_(in), writer_(out), rom_(rom), options_(options), block_(new char[kBlock]) {}
 
     Result run() {
         const std::uint64_t size = in_.size();
-        if (size > rom_) return kSizeError;
+        if (size > rom_) {
+            if (options_.diagnostics != nullptr)
+                options_.diagnostics->report(0, std::to_string(size) + " bytes do not fit the " +
+                                                    std::to_string(rom_ / 1024) + " KiB ROM");
+            return kSizeError;
+        }
         writer_.segment(0);
         for (std::uint64_t offset = 0; offset < size; offset += kBlock) {
             const std::size_t wanted =
@@ -63,14 +70,20 @@ class BinaryToHex {
     InFile& in_;
     IntelWriter writer_;
     std::uint32_t rom_;
+    Options options_;
     std::unique_ptr<char[]> block_; // on the heap: a caller's thread may have a small stack
 };
 
 } // namespace
+
+Result binaryToHex(InFile& in, OutFile& out, std::uint32_t rom, const Options& options) {
+    return BinaryToHex(in, out, rom, options).run();
+}
+
 } // namespace pelrec
 
 extern "C" int b2h(const char* input, const char* output, const char* romsizeText) {
     using namespace pelrec;
     return runConversion<BinaryToHex>(input, InputMode::Binary, output, OutputMode::Text,
-                                      romsizeText);
+                                      romsize(romsizeText), Options{});
 }

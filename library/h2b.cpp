@@ -1,5 +1,6 @@
 // Intel HEX to a binary image exactly as large as the ROM, 0xFF where no record
 // wrote.
+#include "convert.h"
 #include "frame.h"
 #include "intelhex.h"
 #include "pelrec.h"
@@ -53,13 +54,17 @@ class Image {
 
 class HexToBinary {
   public:
-    HexToBinary(InFile& in, OutFile& out, const char* romsizeText)
-        : in_(in), out_(out), rom_(romsize(romsizeText)), image_(rom_), reader_(in) {}
+    HexToBinary(InFile& in, OutFile& out, std::uint32_t rom, const Options& options)
+        : in_(in), out_(out), rom_(rom), options_(options), image_(rom_),
+          reader_(in, options.base, nullptr) {}
 
     Result run() {
         IntelRecord record;
         while (reader_.next(record)) {
-            if (record.start > rom_) return kAddressError; // a record may start right at the end
+            if (record.start > rom_) { // a record may start right at the end
+                reportAddressError(options_, record.line, record.start + options_.base, rom_);
+                return kAddressError;
+            }
             if (record.type != kIntelData) continue;
             const auto start = static_cast<std::uint32_t>(record.start);
             // Bytes past the ROM's end are never written out, so none is stored.
@@ -76,15 +81,21 @@ class HexToBinary {
     InFile& in_;
     OutFile& out_;
     std::uint32_t rom_;
+    Options options_;
     Image image_;
     IntelReader reader_;
 };
 
 } // namespace
+
+Result hexToBinary(InFile& in, OutFile& out, std::uint32_t rom, const Options& options) {
+    return HexToBinary(in, out, rom, options).run();
+}
+
 } // namespace pelrec
 
 extern "C" int h2b(const char* input, const char* output, const char* romsizeText) {
     using namespace pelrec;
     return runConversion<HexToBinary>(input, InputMode::Text, output, OutputMode::Binary,
-                                      romsizeText);
+                                      romsize(romsizeText), Options{});
 }

@@ -32,7 +32,9 @@ bool IntelReader::decode(const Piece& piece, IntelRecord& record) const {
     record.type = hexbyte(p[7], p[8]);
     const bool setsBase = record.type == kIntelSegment || record.type == kIntelLinear;
     if (setsBase && !piece.has(12)) return false;
-    record.start = base_ + static_cast<std::uint64_t>(record.address);
+    const std::uint64_t start = base_ + static_cast<std::uint64_t>(record.address);
+    record.start = (record.type != kIntelData && start < offset_) ? 0 : start - offset_;
+    record.line = piece.line;
     record.data = p + 9;
     record.pairs = std::min(record.count, static_cast<int>((piece.lineLength - 9) / 2));
     return true;
@@ -40,7 +42,9 @@ bool IntelReader::decode(const Piece& piece, IntelRecord& record) const {
 
 bool IntelReader::next(IntelRecord& record) {
     Piece piece;
+    static constexpr LineLayout kLayout{':', 1, 0, 4, true};
     while (lines_.next(piece)) {
+        if (damage_ != nullptr && piece.startsLine) inspectLine(piece, kLayout, *damage_);
         if (!decode(piece, record)) continue;
         if (record.type == kIntelSegment) base_ = record.addressValue() * 16;
         if (record.type == kIntelLinear) base_ = record.addressValue() << 16;

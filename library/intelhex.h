@@ -2,6 +2,7 @@
 #ifndef PELREC_INTELHEX_H
 #define PELREC_INTELHEX_H
 
+#include "damage.h"
 #include "files.h"
 #include "hextext.h"
 #include "linereader.h"
@@ -53,7 +54,8 @@ struct IntelRecord {
     // The first data pair, in the line reader's buffer: valid until the reader's
     // next next().
     const char* data;
-    int pairs; // data pairs the line holds, at most count
+    int pairs;        // data pairs the line holds, at most count
+    std::size_t line; // the input line it was read from
 
     int dataByte(int i) const { return hexbyte(data[2 * i], data[2 * i + 1]); }
     // The value a segment or linear address record carries, high pair first.
@@ -69,6 +71,11 @@ struct IntelRecord {
 class IntelReader {
   public:
     explicit IntelReader(InFile& in) : lines_(in) {}
+    // Takes offset off every start; records that place no data are not held to
+    // it, as the address records that lead up to it lie below it. A damage sink
+    // is told of every faulty line.
+    IntelReader(InFile& in, std::uint64_t offset, DamageSink* damage)
+        : lines_(in), offset_(offset), damage_(damage) {}
 
     bool next(IntelRecord& record);
 
@@ -77,6 +84,8 @@ class IntelReader {
 
     LineReader lines_;
     std::uint64_t base_ = 0;
+    std::uint64_t offset_ = 0;
+    DamageSink* damage_ = nullptr;
 };
 
 } // namespace pelrec

@@ -39,6 +39,10 @@ bool LineReader::next(Piece& piece) {
                        ? static_cast<std::size_t>(lf - text) + 1
                        : std::min(available, kReadSize);
     piece.lineLength = lineLength;
+    piece.line = line_;
+    piece.startsLine = atLineStart_;
+    atLineStart_ = text[piece.length - 1] == '\n';
+    if (atLineStart_) ++line_;
     begin_ += piece.length;
     return true;
 }

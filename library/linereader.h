@@ -20,6 +20,8 @@ struct Piece {
     // Characters from text up to the end of its line (LF excluded), capped at
     // LineReader::kLookAhead: no record field reaches that far.
     std::size_t lineLength;
+    std::size_t line; // number of the input line the piece belongs to, from 1
+    bool startsLine;  // false for the later pieces of a line longer than one read
 
     bool has(std::size_t position) const { return position < lineLength; }
 };
@@ -51,6 +53,8 @@ class LineReader {
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
     bool inputEnded_ = false;
+    std::size_t line_ = 1;
+    bool atLineStart_ = true;
 };
 
 } // namespace pelrec

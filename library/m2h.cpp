@@ -1,6 +1,7 @@
 // Motorola S-records to Intel HEX, record for record: each S1/S2/S3 record becomes
 // one data record at the low 16 bits of its address, under a segment record
 // whenever its 64 KiB segment is not the one in force.
+#include "convert.h"
 #include "frame.h"
 #include "intelhex.h"
 #include "pelrec.h"
@@ -14,7 +15,8 @@ constexpr std::uint32_t kSegmentBits = 0xF0000;
 
 class MotorolaToHex {
   public:
-    MotorolaToHex(InFile& in, OutFile& out) : writer_(out), reader_(in) {}
+    MotorolaToHex(InFile& in, OutFile& out, const Options& options)
+        : writer_(out), reader_(in, options.base, nullptr), options_(options) {}
 
     Result run() {
         writer_.segment(0);
@@ -46,7 +48,11 @@ class MotorolaToHex {
         }
         segmentBits_ = bits;
         writer_.begin(record.pairs, record.address & 0xFFFF, kIntelData);
-        if (record.address > kMaxAddress) return false;
+        if (record.address > kMaxAddress) {
+            reportAddressError(options_, record.line,
+                               static_cast<std::uint32_t>(record.address + options_.base), 0);
+            return false;
+        }
         writer_.pairs(record.data, record.pairs);
         writer_.end();
         return true;
@@ -54,14 +60,21 @@ class MotorolaToHex {
 
     IntelWriter writer_;
     SRecordReader reader_;
+    Options options_;
     std::uint32_t segmentBits_ = 0;    // segment bits of the previous record
     std::uint32_t segmentWritten_ = 0; // segment bits of the last segment record
 };
 
 } // namespace
+
+Result motorolaToHex(InFile& in, OutFile& out, const Options& options) {
+    return MotorolaToHex(in, out, options).run();
+}
+
 } // namespace pelrec
 
 extern "C" int m2h(const char* input, const char* output) {
     using namespace pelrec;
-    return runConversion<MotorolaToHex>(input, InputMode::Binary, output, OutputMode::Text);
+    return runConversion<MotorolaToHex>(input, InputMode::Binary, output, OutputMode::Text,
+                                        Options{});
 }

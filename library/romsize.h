@@ -10,6 +10,21 @@ constexpr std::uint32_t kMaxRom = 0x100000; // 1 MiB, the largest ROM the tool h
 // against the ROM size instead).
 constexpr std::uint32_t kMaxAddress = kMaxRom - 1;
 
+struct RomSize {
+    const char* name;
+    std::uint32_t bytes;
+};
+
+// The ROM sizes by their texts, smallest first.
+inline constexpr RomSize kRomSizes[] = {
+    {"16k", 0x4000},   {"32k", 0x8000},   {"64k", 0x10000},    {"128k", 0x20000},
+    {"256k", 0x40000}, {"512k", 0x80000}, {"1024k", 0x100000},
+};
+
+// Byte count for a ROM size text of the table, exact and case-sensitive; 0 for
+// any other text.
+std::uint32_t knownRomsize(const char* text);
+
 // Byte count for a ROM size text ("16k" ... "1024k"); exact and case-sensitive,
 // every other text (empty or missing included) means 1 MiB.
 std::uint32_t romsize(const char* text);

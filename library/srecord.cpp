@@ -20,6 +20,7 @@ bool SRecordReader::decode(const Piece& piece, SRecord& record) {
     const char* p = piece.text;
     if (p[0] != 'S' || !piece.has(1) || !passesScreening(p[1])) return false;
     record.type = hexbyte('0', p[1]);
+    record.line = piece.line;
     if (!record.isData()) return true; // headers and terminators need no other field
 
     const int addressBytes = record.type + 1;
@@ -40,8 +41,12 @@ bool SRecordReader::decode(const Piece& piece, SRecord& record) {
 
 bool SRecordReader::next(SRecord& record) {
     Piece piece;
+    static constexpr LineLayout kLayout{'S', 2, 1, 0, false};
     while (lines_.next(piece)) {
-        if (decode(piece, record)) return true;
+        if (damage_ != nullptr && piece.startsLine) inspectLine(piece, kLayout, *damage_);
+        if (!decode(piece, record)) continue;
+        if (record.isData()) record.address -= offset_;
+        return true;
     }
     return false;
 }

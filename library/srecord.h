@@ -2,6 +2,7 @@
 #ifndef PELREC_SRECORD_H
 #define PELREC_SRECORD_H
 
+#include "damage.h"
 #include "files.h"
 #include "hextext.h"
 #include "linereader.h"
@@ -40,7 +41,8 @@ struct SRecord {
     // The first data pair, after the address, in the line reader's buffer: valid
     // until the reader's next next().
     const char* data;
-    int pairs; // data pairs the line holds, at most count - address bytes - 1
+    int pairs;        // data pairs the line holds, at most count - address bytes - 1
+    std::size_t line; // the input line it was read from
 
     bool isData() const { return type >= 1 && type <= 3; }
     int dataByte(int i) const { return hexbyte(data[2 * i], data[2 * i + 1]); }
@@ -52,6 +54,10 @@ struct SRecord {
 class SRecordReader {
   public:
     explicit SRecordReader(InFile& in) : lines_(in) {}
+    // Takes offset off every data record's address; a damage sink is told of
+    // every faulty line.
+    SRecordReader(InFile& in, std::uint32_t offset, DamageSink* damage)
+        : lines_(in), offset_(offset), damage_(damage) {}
 
     bool next(SRecord& record);
 
@@ -59,6 +65,8 @@ class SRecordReader {
     static bool decode(const Piece& piece, SRecord& record);
 
     LineReader lines_;
+    std::uint32_t offset_ = 0;
+    DamageSink* damage_ = nullptr;
 };
 
 } // namespace pelrec

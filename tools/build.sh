@@ -25,7 +25,7 @@ packages=(
   fonts-liberation fonts-ipafont-gothic
   clang libclang-rt-14-dev valgrind
   libbenchmark-dev hyperfine python3
-  libcli11-dev help2man desktop-file-utils appstream librsvg2-bin
+  libcli11-dev nlohmann-json3-dev help2man desktop-file-utils appstream librsvg2-bin
 )
 
 # Only the package command needs these.

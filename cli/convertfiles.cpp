@@ -1,0 +1,151 @@
+// The convert verb: each input through the library's conversions into a
+// temporary output, which replaces the target only when all went well.
+#include "commands.h"
+#include "formats.h"
+#include "io.h"
+#include "messages.h"
+#include "romsize.h"
+#include "scan.h"
+
+#include <cerrno>
+
+namespace pelrec::cli {
+namespace {
+
+int exitFor(Result result) {
+    switch (result) {
+    case kOk:
+        return kExitOk;
+    case kFileError:
+        return kExitFile;
+    case kSizeError:
+        return kExitSize;
+    case kAddressError:
+        return kExitAddress;
+    }
+    return kExitFile;
+}
+
+// Passes reports on without their lines, which belong to an intermediate file
+// nobody sees.
+class WithoutLines : public Diagnostics {
+  public:
+    explicit WithoutLines(Diagnostics& next) : next_(next) {}
+    void report(std::size_t, const std::string& what) override { next_.report(0, what); }
+
+  private:
+    Diagnostics& next_;
+};
+
+struct Step {
+    Format from;
+    Format to;
+    std::uint32_t rom; // for the binary side
+    Options options;
+};
+
+Result convertStep(const Step& step, InFile& in, OutFile& out) {
+    if (step.from == Format::Binary) return binaryToHex(in, out, step.rom, step.options);
+    if (step.to == Format::Binary) return hexToBinary(in, out, step.rom, step.options);
+    if (step.from == Format::Motorola) return motorolaToHex(in, out, step.options);
+    return hexToMotorola(in, out, step.options);
+}
+
+// One conversion from in into out, a file at its start; a failed read or write
+// is told under the name given.
+Result runStep(const Step& step, InFile in, FileDescriptor out, const std::string& inName,
+               const std::string& outName) {
+    OutFile file(std::move(out), writeMode(step.to));
+    errno = 0;
+    const Result result = convertStep(step, in, file);
+    const bool written = file.close();
+    if (in.failed()) {
+        complainErrno(inName, errno != 0 ? errno : EIO);
+        return kFileError;
+    }
+    if (!written) {
+        complainErrno(outName, errno != 0 ? errno : EIO);
+        return kFileError;
+    }
+    return result;
+}
+
+// A binary output's ROM: named, else the smallest that holds the input's data.
+std::uint32_t romFor(const ConvertSettings& settings, const Source& source, Format from,
+                     Format to) {
+    if (settings.rom != 0) return settings.rom;
+    if (to != Format::Binary) return kMaxRom;
+    InFile in = source.read(readMode(from));
+    const std::uint64_t end = scan(in, from, nullptr).end();
+    return smallestRomFor(end > settings.base ? end - settings.base : 0);
+}
+
+int convertOne(const ConvertSettings& settings, const std::string& inputPath,
+               const std::string& outputPath, Format to) {
+    const std::optional<Source> source = Source::open(inputPath);
+    if (!source) return kExitFile;
+    const Format from = formatOf(*source, inputPath, settings.from);
+    if (from == to) {
+        complain(source->name(), 0, std::string("is ") + formatName(to) + " already");
+        return kExitUsage;
+    }
+    Complaints complaints(source->name());
+    if (settings.strict && from != Format::Binary) {
+        InFile in = source->read(readMode(from));
+        if (scan(in, from, &complaints).damaged() != 0) return kExitDamage;
+    }
+    const std::uint32_t rom = romFor(settings, *source, from, to);
+    std::optional<Destination> destination = Destination::open(outputPath, *source);
+    if (!destination) return kExitFile;
+
+    Result result = kOk;
+    if (from != Format::Intel && to != Format::Intel) {
+        // Binary and S-records meet in Intel HEX, kept in a file of its own.
+        const FileDescriptor middle = privateTempFile();
+        if (!middle.valid()) {
+            complainErrno(source->name(), errno);
+            return kExitFile;
+        }
+        WithoutLines later(complaints);
+        result = runStep({from, Format::Intel, rom, {settings.base, &complaints}},
+                         source->read(readMode(from)), reopenAtStart(middle), source->name(),
+                         "a temporary file");
+        if (result == kOk)
+            result = runStep({Format::Intel, to, rom, {0, &later}},
+                             readFromStart(middle, readMode(Format::Intel)), destination->writer(),
+                             "a temporary file", destination->name());
+    } else {
+        result =
+            runStep({from, to, rom, {settings.base, &complaints}}, source->read(readMode(from)),
+                    destination->writer(), source->name(), destination->name());
+    }
+    if (result != kOk) return exitFor(result);
+    return destination->commit() ? kExitOk : kExitFile;
+}
+
+} // namespace
+
+int convertFiles(const ConvertSettings& settings) {
+    if (!settings.output.empty() && settings.inputs.size() > 1) {
+        complain("", 0, "-o takes one INPUT; without it each INPUT gets its own output");
+        return kExitUsage;
+    }
+    std::optional<Format> to = settings.to;
+    if (!to && !settings.output.empty()) to = formatByExtension(settings.output);
+    if (!to) {
+        complain("", 0,
+                 "cannot tell the output format: give --to, or -o with a .bin, .hex or "
+                 ".mot name");
+        return kExitUsage;
+    }
+    int status = kExitOk;
+    for (const std::string& input : settings.inputs) {
+        const std::string output =
+            settings.output.empty() ? withExtension(input, *to) : settings.output;
+        const int done = convertOne(settings, input, output, *to);
+        if (status == kExitOk) status = done;
+    }
+    return status;
+}
+
+} // namespace pelrec::cli

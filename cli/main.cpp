@@ -1,0 +1,123 @@
+// pelrec: the library's conversions as a command, for scripts and builds.
+#include "commands.h"
+#include "formats.h"
+#include "messages.h"
+#include "pelgrin_version.h"
+
+#include <CLI/CLI.hpp>
+
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+
+namespace {
+
+using namespace pelrec;
+using namespace pelrec::cli;
+
+constexpr const char* kExitStatuses = "Exit status:\n"
+                                      "  0   converted (check: no damage found)\n"
+                                      "  1   a file cannot be opened, read, created or written\n"
+                                      "  2   the binary input is larger than the ROM\n"
+                                      "  3   --strict or check found damage\n"
+                                      "  5   a record lies outside the ROM or the 1 MiB range\n"
+                                      "  64  usage error\n";
+
+// Fills an optional format from bin, hex or mot.
+CLI::Option* addFormat(CLI::App& app, const char* name, std::optional<Format>& format,
+                       const char* what) {
+    return app
+        .add_option_function<std::string>(
+            name, [&format](const std::string& text) { format = formatNamed(text); }, what)
+        ->check(CLI::IsMember({"bin", "hex", "mot"}))
+        ->type_name("FMT");
+}
+
+void addConvert(CLI::App& app, ConvertSettings& settings) {
+    CLI::App* convert = app.add_subcommand(
+        "convert", "Convert each INPUT into another format, with the bytes the library writes.");
+    addFormat(*convert, "--from", settings.from,
+              "Input format; else by extension (.bin .rom .img, .hex .ihx .ihex .mcs, .mot .s19 "
+              ".s28 .s37 .srec .sx), else by content");
+    addFormat(*convert, "--to", settings.to, "Output format; else by OUTPUT's extension");
+    convert
+        ->add_option_function<std::string>(
+            "--rom", [&settings](const std::string& text) { settings.rom = romNamed(text); },
+            "ROM size: " + romNames() +
+                " (also with K, or 1M); default for a binary output the smallest that holds the "
+                "data, for a binary input 1024k")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                return romNamed(text) != 0 ? std::string()
+                                           : "ROM size " + text + " is not one of " + romNames();
+            },
+            "SIZE"));
+    convert
+        ->add_option_function<std::string>(
+            "--base", [&settings](const std::string& text) { settings.base = *addressNamed(text); },
+            "Address taken off every record of a text input (0x... or decimal)")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                return addressNamed(text) ? std::string() : "base " + text + " is not an address";
+            },
+            "ADDR"));
+    convert->add_flag("--strict", settings.strict,
+                      "Refuse an input with a wrong checksum, a line that is not a record or a "
+                      "short record, before writing anything");
+    convert->add_option("-o,--output", settings.output,
+                        "Output file, with one INPUT; - is standard output. Without it each INPUT "
+                        "gets its name with the extension of --to");
+    convert->add_option("INPUT", settings.inputs, "Input files; - is standard input")->required();
+    convert->footer(kExitStatuses);
+}
+
+void addReports(CLI::App& app, ReportSettings& info, ReportSettings& check) {
+    CLI::App* infoVerb =
+        app.add_subcommand("info", "Show each FILE's format, records, address ranges and damage.");
+    addFormat(*infoVerb, "--from", info.from, "Input format; else by extension, else by content");
+    infoVerb->add_flag("--json", info.json,
+                       "One JSON object per file: file, format, records (count by type), ranges "
+                       "(first, last, bytes), total, wrong_checksums, skipped_lines, "
+                       "short_records, rom_too_small");
+    infoVerb->add_option("FILE", info.files, "Files; - is standard input")->required();
+
+    CLI::App* checkVerb = app.add_subcommand(
+        "check", "List each damaged line of each FILE; exit 3 if there was any.");
+    addFormat(*checkVerb, "--from", check.from, "Input format; else by extension, else by content");
+    checkVerb->add_option("FILE", check.files, "Files; - is standard input")->required();
+    checkVerb->footer(kExitStatuses);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // A closed pipe or a full disk is an error to tell, not a way to die.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+
+    CLI::App app("pelrec converts ROM images between raw binary, Intel HEX and Motorola "
+                 "S-records.",
+                 "pelrec");
+    app.set_version_flag("--version", "pelrec " PELGRIN_VERSION);
+    app.require_subcommand(1);
+    app.footer(std::string("Run pelrec COMMAND --help for a command's options.\n\n") +
+               kExitStatuses);
+
+    ConvertSettings convert;
+    ReportSettings info;
+    ReportSettings check;
+    addConvert(app, convert);
+    addReports(app, info, check);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        if (error.get_exit_code() == 0) return app.exit(error);
+        complain("", 0, error.what());
+        std::fputs("Run pelrec --help for usage.\n", stderr);
+        return kExitUsage;
+    }
+    if (app.got_subcommand("convert")) return convertFiles(convert);
+    if (app.got_subcommand("info")) return infoFiles(info);
+    return checkFiles(check);
+}

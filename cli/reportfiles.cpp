@@ -1,0 +1,154 @@
+// The info and check verbs: what a file holds, and what is wrong with it.
+#include "commands.h"
+#include "formats.h"
+#include "io.h"
+#include "messages.h"
+#include "romsize.h"
+#include "scan.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace pelrec::cli {
+namespace {
+
+const char* formatTitle(Format format) {
+    switch (format) {
+    case Format::Binary:
+        return "binary";
+    case Format::Intel:
+        return "Intel HEX";
+    case Format::Motorola:
+        return "Motorola S-records";
+    }
+    return "";
+}
+
+// "00" ... for Intel types, "S0" ... "S9" for S-records ("S?" for a letter).
+std::string typeName(Format format, int type) {
+    char name[16];
+    if (format == Format::Intel)
+        std::snprintf(name, sizeof name, "%02X", static_cast<unsigned>(type));
+    else if (type <= 9)
+        std::snprintf(name, sizeof name, "S%d", type);
+    else
+        std::snprintf(name, sizeof name, "S?");
+    return name;
+}
+
+// The listed ROM sizes that cannot hold all of the data.
+std::vector<const char*> tooSmall(const Summary& summary) {
+    std::vector<const char*> names;
+    for (const RomSize& size : kRomSizes)
+        if (summary.end() > size.bytes) names.push_back(size.name);
+    return names;
+}
+
+std::string jsonString(const std::string& text) {
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
+            quoted += escape;
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "\"";
+}
+
+void printText(const std::string& name, Format format, const Summary& summary) {
+    std::printf("%s: %s\n", name.c_str(), formatTitle(format));
+    if (format != Format::Binary) {
+        std::string records;
+        for (const auto& [type, count] : summary.records)
+            records += (records.empty() ? "" : ", ") + typeName(format, type) + " x" +
+                       std::to_string(count);
+        std::printf("  records: %s\n", records.empty() ? "none" : records.c_str());
+    }
+    for (const Range& range : summary.ranges)
+        std::printf("  0x%05llX-0x%05llX  %llu bytes\n",
+                    static_cast<unsigned long long>(range.first),
+                    static_cast<unsigned long long>(range.last),
+                    static_cast<unsigned long long>(range.bytes()));
+    std::printf("  total: %llu bytes\n", static_cast<unsigned long long>(summary.total));
+    if (format != Format::Binary)
+        std::printf("  wrong checksums: %zu\n  skipped lines: %zu\n  short records: %zu\n",
+                    summary.checksums, summary.skipped, summary.shortRecords);
+    std::string small;
+    for (const char* size : tooSmall(summary))
+        small += std::string(small.empty() ? "" : " ") + size;
+    std::printf("  ROM too small: %s\n", small.empty() ? "none" : small.c_str());
+}
+
+void printJson(const std::string& name, Format format, const Summary& summary) {
+    std::string json = "{\"file\":" + jsonString(name) + ",\"format\":\"" + formatName(format) +
+                       "\",\"records\":{";
+    bool first = true;
+    for (const auto& [type, count] : summary.records) {
+        json += (first ? "\"" : ",\"") + typeName(format, type) + "\":" + std::to_string(count);
+        first = false;
+    }
+    json += "},\"ranges\":[";
+    first = true;
+    for (const Range& range : summary.ranges) {
+        json += std::string(first ? "" : ",") + "{\"first\":" + std::to_string(range.first) +
+                ",\"last\":" + std::to_string(range.last) +
+                ",\"bytes\":" + std::to_string(range.bytes()) + "}";
+        first = false;
+    }
+    json += "],\"total\":" + std::to_string(summary.total) +
+            ",\"wrong_checksums\":" + std::to_string(summary.checksums) +
+            ",\"skipped_lines\":" + std::to_string(summary.skipped) +
+            ",\"short_records\":" + std::to_string(summary.shortRecords) + ",\"rom_too_small\":[";
+    first = true;
+    for (const char* size : tooSmall(summary)) {
+        json += std::string(first ? "\"" : ",\"") + size + "\"";
+        first = false;
+    }
+    json += "]}\n";
+    std::fputs(json.c_str(), stdout);
+}
+
+// Scans each file in turn; a file that cannot be read is told and the rest go on.
+template <class Use> int scanFiles(const ReportSettings& settings, bool tellDamage, Use use) {
+    int status = kExitOk;
+    for (const std::string& path : settings.files) {
+        const std::optional<Source> source = Source::open(path);
+        if (!source) {
+            if (status == kExitOk) status = kExitFile;
+            continue;
+        }
+        const Format format = formatOf(*source, path, settings.from);
+        Complaints complaints(source->name());
+        InFile in = source->read(readMode(format));
+        const Summary summary = scan(in, format, tellDamage ? &complaints : nullptr);
+        const int done = in.failed() ? kExitFile : use(source->name(), format, summary);
+        if (in.failed()) complain(source->name(), 0, "cannot be read to its end");
+        if (status == kExitOk) status = done;
+    }
+    return status;
+}
+
+} // namespace
+
+int infoFiles(const ReportSettings& settings) {
+    return scanFiles(settings, false,
+                     [&](const std::string& name, Format format, const Summary& s) {
+                         (settings.json ? printJson : printText)(name, format, s);
+                         return kExitOk;
+                     });
+}
+
+int checkFiles(const ReportSettings& settings) {
+    return scanFiles(settings, true, [](const std::string&, Format, const Summary& s) {
+        return s.damaged() != 0 ? kExitDamage : kExitOk;
+    });
+}
+
+} // namespace pelrec::cli

@@ -1,0 +1,49 @@
+// What a file holds, read the way the conversions read it: the records of each
+// type, the addresses that hold data and the damaged lines. The command's info,
+// check and --strict, and its choice of a ROM size, all rest on it.
+#ifndef PELREC_SCAN_H
+#define PELREC_SCAN_H
+
+#include "convert.h"
+#include "damage.h"
+#include "files.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace pelrec {
+
+struct Range {
+    std::uint64_t first; // first and last address holding data
+    std::uint64_t last;
+    std::uint64_t bytes() const { return last - first + 1; }
+};
+
+struct RecordCount {
+    int type; // the Intel type byte, or the S-record's type digit
+    std::size_t count;
+};
+
+struct Summary {
+    std::vector<RecordCount> records; // by type, in order
+
+    std::vector<Range> ranges; // merged and in order
+    std::uint64_t total = 0;   // bytes the ranges hold
+    std::size_t checksums = 0; // records with a wrong checksum
+    std::size_t skipped = 0;   // lines that are not records
+    std::size_t shortRecords = 0;
+
+    // One past the highest address holding data; 0 when nothing does.
+    std::uint64_t end() const { return ranges.empty() ? 0 : ranges.back().last + 1; }
+    std::size_t damaged() const { return checksums + skipped + shortRecords; }
+    void count(int type);
+};
+
+// Reads the whole input; each damaged line is also told to damage when given.
+// A binary file is one range of its size.
+Summary scan(InFile& in, Format format, DamageSink* damage);
+
+} // namespace pelrec
+
+#endif

@@ -1,0 +1,49 @@
+// Runs the pelrec command the way a script does: a shell line in a directory of
+// its own, with "pelrec" standing for the command under test.
+#ifndef PELREC_TESTS_CLI_COMMAND_H
+#define PELREC_TESTS_CLI_COMMAND_H
+
+#include "tempdir.h"
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace pelrec::testing {
+
+struct Ran {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+inline std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void spill(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The line runs in dir with input on its standard input; standard output and
+// error are caught in files of their own, outside dir.
+inline Ran sh(const TempDir& dir, const std::string& line, const std::string& input = "") {
+    const TempDir streams;
+    spill(streams / "in", input);
+    const std::string script = "pelrec() { '" PELREC_COMMAND "' \"$@\"; }\ncd '" +
+                               dir.path().string() + "' || exit 99\n" + line + "\n";
+    spill(streams / "script", script);
+    const std::string command = "/bin/sh '" + (streams / "script") + "' <'" + (streams / "in") +
+                                "' >'" + (streams / "out") + "' 2>'" + (streams / "err") + "'";
+    const int wait = std::system(command.c_str());
+    return {WIFEXITED(wait) ? WEXITSTATUS(wait) : -1, slurp(streams / "out"),
+            slurp(streams / "err")};
+}
+
+} // namespace pelrec::testing
+
+#endif

@@ -1,0 +1,98 @@
+// pelrec info and check: what a file holds, and which of its lines are damaged.
+#include "command.h"
+#include "fixtures.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace pelrec::testing {
+namespace {
+
+class Report : public ::testing::Test {
+  protected:
+    void SetUp() override { writeFixtures(dir); }
+    TempDir dir;
+};
+
+TEST_F(Report, InfoShowsRecordsRangesAndTooSmallRoms) {
+    const Ran run = sh(dir, "pelrec info two-ranges.hex");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, "two-ranges.hex: Intel HEX\n"
+                       "  records: 00 x2, 01 x1, 02 x1\n"
+                       "  0x00010-0x0001F  16 bytes\n"
+                       "  0x1A000-0x1A003  4 bytes\n"
+                       "  total: 20 bytes\n"
+                       "  wrong checksums: 0\n"
+                       "  skipped lines: 0\n"
+                       "  short records: 0\n"
+                       "  ROM too small: 16k 32k 64k\n");
+}
+
+TEST_F(Report, InfoAsJsonHoldsTheSame) {
+    const Ran run = sh(dir, "pelrec info --json two-ranges.hex damaged.hex pattern40.bin");
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<nlohmann::json> objects;
+    std::size_t at = 0;
+    for (std::size_t end; (end = run.out.find('\n', at)) != std::string::npos; at = end + 1)
+        objects.push_back(nlohmann::json::parse(run.out.substr(at, end - at)));
+    ASSERT_EQ(objects.size(), 3u);
+
+    const nlohmann::json& two = objects[0];
+    EXPECT_EQ(two["file"], "two-ranges.hex");
+    EXPECT_EQ(two["format"], "hex");
+    EXPECT_EQ(two["records"], nlohmann::json({{"00", 2}, {"01", 1}, {"02", 1}}));
+    ASSERT_EQ(two["ranges"].size(), 2u);
+    EXPECT_EQ(two["ranges"][0], nlohmann::json({{"first", 0x10}, {"last", 0x1F}, {"bytes", 16}}));
+    EXPECT_EQ(two["ranges"][1],
+              nlohmann::json({{"first", 0x1A000}, {"last", 0x1A003}, {"bytes", 4}}));
+    EXPECT_EQ(two["total"], 20);
+    EXPECT_EQ(two["rom_too_small"], nlohmann::json({"16k", "32k", "64k"}));
+
+    const nlohmann::json& damaged = objects[1];
+    EXPECT_EQ(damaged["wrong_checksums"], 1);
+    EXPECT_EQ(damaged["skipped_lines"], 1);
+    EXPECT_EQ(damaged["short_records"], 1);
+
+    const nlohmann::json& binary = objects[2];
+    EXPECT_EQ(binary["format"], "bin");
+    EXPECT_EQ(binary["records"], nlohmann::json::object());
+    EXPECT_EQ(binary["total"], 40);
+    EXPECT_EQ(binary["rom_too_small"], nlohmann::json::array());
+}
+
+TEST_F(Report, CheckListsEachDamagedLine) {
+    const Ran run = sh(dir, "pelrec check damaged.hex pattern40.hex");
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "pelrec: damaged.hex:2: checksum 0x51, should be 0x50\n"
+                       "pelrec: damaged.hex:3: not a record\n"
+                       "pelrec: damaged.hex:4: short record\n");
+}
+
+TEST_F(Report, CheckFindsDamageInSRecords) {
+    spill(dir / "damaged.s19",
+          "S00600004844521B\nS107000001020304EF\nS1070000010203\nS9030000FC\n");
+    const Ran run = sh(dir, "pelrec check damaged.s19");
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.err, "pelrec: damaged.s19:2: checksum 0xEF, should be 0xEE\n"
+                       "pelrec: damaged.s19:3: short record\n");
+}
+
+TEST_F(Report, CheckIsSilentOnSoundFiles) {
+    const Ran run =
+        sh(dir, "cat pattern40.mot | pelrec check pattern40.hex flash.mot pattern40.bin -");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+}
+
+TEST_F(Report, MissingFileIsToldAndTheRestGoOn) {
+    const Ran run = sh(dir, "pelrec info nothing.hex pattern40.hex");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "pelrec: nothing.hex: No such file or directory\n");
+    EXPECT_EQ(run.out.substr(0, 26), "pattern40.hex: Intel HEX\n ");
+}
+
+} // namespace
+} // namespace pelrec::testing
