@@ -4,7 +4,11 @@
 #include "pelrec.h"
 #include "ui_Unit1.h"
 
+#include <QDropEvent>
 #include <QFile>
+#include <QMimeData>
+#include <QUrl>
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -82,6 +86,13 @@ bool sameFile(const QString& a, const QString& b) {
            first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
+// The one local file a drag carries; none for several, for remote ones or for text.
+std::optional<QString> draggedFile(const QMimeData* data) {
+    if (!data || data->urls().size() != 1 || !data->urls().constFirst().isLocalFile())
+        return std::nullopt;
+    return data->urls().constFirst().toLocalFile();
+}
+
 } // namespace
 
 using FormatButton = QRadioButton* Ui_TForm1::*;
@@ -126,6 +137,7 @@ TForm1::TForm1(Platform& platform, QWidget* parent)
     setStyleSheet(kGroupBoxStyle);
     fitLabels(this);
     connectHandlers();
+    takeDrops();
 }
 
 TForm1::~TForm1() = default;
@@ -152,6 +164,33 @@ void TForm1::connectHandlers() {
 }
 
 // The group's buttons are mutually exclusive and one of them is always checked.
+// The edit boxes take the drops themselves, so that no URL is inserted as text;
+// the window takes those on every other control.
+void TForm1::takeDrops() {
+    setAcceptDrops(true);
+    const QList<QWidget*> targets = {this, ui->Edit1, ui->Edit2, ui->ComboBox1->lineEdit()};
+    for (QWidget* target : targets) target->installEventFilter(this);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return QWidget::eventFilter(watched, event);
+    auto* drop = static_cast<QDropEvent*>(event);
+    const std::optional<QString> file = draggedFile(drop->mimeData());
+    if (!file) {
+        drop->ignore();
+        return true;
+    }
+    drop->acceptProposedAction();
+    if (type != QEvent::Drop) return true;
+    if (watched == ui->Edit2)
+        ui->Edit2->setText(*file);
+    else
+        takeInputFile(*file);
+    return true;
+}
+
 const Format& TForm1::checkedFrom() const {
     for (const Format& format : kFormats) {
         if ((ui.get()->*format.from)->isChecked()) return format;
@@ -177,8 +216,11 @@ void TForm1::Button2Click() {
 void TForm1::Button3Click() {
     OpenDialog1.FilterIndex = 1;
     OpenDialog1.DefaultExt = QStringLiteral("*");
-    if (!OpenDialog1.Execute()) return;
-    ui->Edit1->setText(OpenDialog1.FileName);
+    if (OpenDialog1.Execute()) takeInputFile(OpenDialog1.FileName);
+}
+
+void TForm1::takeInputFile(const QString& name) {
+    ui->Edit1->setText(name);
     // Everything after the first '.' of the whole name must be the extension.
     const QString text = ui->Edit1->text();
     const QString extension = text.mid(text.indexOf('.') + 1);

@@ -10,6 +10,7 @@
 namespace Ui {
 class TForm1;
 }
+class QEvent;
 class QRadioButton;
 struct Format;
 
@@ -29,11 +30,20 @@ class TForm1 : public QWidget {
     void RadiohexClick();
     void RadiomotClick();
 
+    // Puts a name into the input box and checks its "from" format, as picking
+    // it with the input "..." does. For a dropped file and the command line.
+    void takeInputFile(const QString& name);
+
     FileDialog OpenDialog1;
     FileDialog SaveDialog1;
 
+  protected:
+    // Drops on the window, the input box and the output box.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     void connectHandlers();
+    void takeDrops();
     void settleOutputName();
     void convert(const Format& from, const Format& to);
     const Format& checkedFrom() const;

@@ -8,28 +8,53 @@
 
 namespace {
 
-// Without a display Qt gives up with an abort; say plainly what is missing.
-bool displayAvailable() {
+QStringList argumentsOf(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+QtMessageHandler qtHandler = nullptr;
+
+// How the display was asked for, for the message that it cannot be opened.
+QByteArray displaySettings() {
+    QByteArrayList settings;
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-        const char* value = std::getenv(name);
-        if (value != nullptr && *value != '\0') return true;
+        const QByteArray value = qgetenv(name);
+        settings << name + (value.isEmpty() ? QByteArray(" unset") : '=' + value);
     }
-    return false;
+    return settings.join(", ");
+}
+
+// While the application object is made, the only fatal message Qt gives is that
+// no platform plugin could open its display, after which it would abort. Say it
+// plainly and end with status 1 instead; every other message goes on to Qt.
+void startupMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type != QtFatalMsg) return qtHandler(type, context, message);
+    std::fprintf(stderr, "pelgrin: cannot open the display (%s)\n", displaySettings().constData());
+    std::fflush(stderr);
+    std::_Exit(1);
 }
 
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (!displayAvailable()) {
-        std::fputs("pelgrin: no display to open the window on (DISPLAY and WAYLAND_DISPLAY "
-                   "are not set)\n",
-                   stderr);
-        return 1;
+    const CommandLine command = readCommandLine(argumentsOf(argc, argv));
+    if (command.action == CommandLine::Action::ShowText) {
+        std::fputs(command.text.toLocal8Bit().constData(), stdout);
+        return 0;
     }
+    if (command.action == CommandLine::Action::Refuse) {
+        std::fputs(command.text.toLocal8Bit().constData(), stderr);
+        return kUsageError;
+    }
+    qtHandler = qInstallMessageHandler(startupMessage);
     QApplication app(argc, argv);
+    qInstallMessageHandler(qtHandler);
     QtPlatform platform;
     setUpApplication(platform);
     TForm1 Form1(platform);
+    if (command.file) Form1.takeInputFile(*command.file);
     Form1.show();
     return QApplication::exec();
 }

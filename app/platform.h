@@ -46,6 +46,7 @@ class Platform {
     virtual void helpJump(const QString& topic) = 0;
     virtual bool deleteFile(const QString& name) = 0;
 
+    QString Title;    // the application's title, which the help window is named after
     QString HelpFile; // relative names are looked up beside the program first
 };
 

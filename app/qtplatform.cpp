@@ -117,7 +117,7 @@ void QtPlatform::helpJump(const QString& topic) {
         help_->setOpenExternalLinks(false);
         help_->resize(560, 480);
     }
-    help_->setWindowTitle(QApplication::applicationDisplayName() + QStringLiteral(" Help"));
+    help_->setWindowTitle(Title + QStringLiteral(" Help"));
     help_->setHtml(QString::fromUtf8(file.readAll()));
     help_->scrollToAnchor(topic);
     help_->show();

@@ -7,8 +7,10 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -228,6 +230,44 @@ TEST(Form1, ShowsTheProgramIconInEverySizeTheDesktopAsksFor) {
     for (const int size : {16, 32, 48, 64, 128, 256})
         EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size))) << size;
 }
+
+struct KeyPress {
+    const char* name;
+    const char* button;
+    Qt::Key key;
+};
+
+void PrintTo(const KeyPress& k, std::ostream* os) {
+    *os << k.name;
+}
+
+const KeyPress kKeyPresses[] = {
+    {"HelpByReturn", "Button1", Qt::Key_Return},    {"HelpByEnter", "Button1", Qt::Key_Enter},
+    {"QuitByReturn", "Button2", Qt::Key_Return},    {"QuitByEnter", "Button2", Qt::Key_Enter},
+    {"InputByReturn", "Button3", Qt::Key_Return},   {"InputByEnter", "Button3", Qt::Key_Enter},
+    {"OutputByReturn", "Button4", Qt::Key_Return},  {"OutputByEnter", "Button4", Qt::Key_Enter},
+    {"ConvertByReturn", "Button5", Qt::Key_Return}, {"ConvertByEnter", "Button5", Qt::Key_Enter},
+};
+
+class FocusedButton : public ::testing::TestWithParam<KeyPress> {
+  protected:
+    Window window;
+};
+
+TEST_P(FocusedButton, IsPressedByReturnAndEnter) {
+    QPushButton& button = window.widget<QPushButton>(GetParam().button);
+    window.form.show();
+    QApplication::setActiveWindow(&window.form);
+    button.setFocus();
+    // The browse buttons and Convert ask for a name; the user cancels.
+    window.platform.cancel();
+    QSignalSpy clicks(&button, &QPushButton::clicked);
+    QTest::keyClick(&button, GetParam().key);
+    EXPECT_EQ(clicks.count(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, FocusedButton, ::testing::ValuesIn(kKeyPresses),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The window as a person would see it, for a look without a display.
 TEST(Form1, LeavesAScreenshotInTheBuildFolder) {
