@@ -12,44 +12,60 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <new>
+#include <memory>
 
 namespace pelrec {
 namespace {
 
-// The image, 0xFF throughout, in one huge page where the system offers them: in
-// small pages 1 MiB costs 256 page faults, which on a virtual machine can take
-// longer than the whole conversion, and even 16 KiB costs no less.
+// The image, 0xFF throughout, made before the output is emptied. A large image
+// goes in one huge page where the system offers them: in small pages 1 MiB
+// costs 256 page faults, which on a virtual machine can take longer than the
+// whole conversion. Below 512 KiB the faults cost no more than mapping the huge
+// page does, which also takes 4 MiB of address space and 2 MiB of memory, so
+// smaller images get a plain allocation, as does any image when no huge page
+// can be mapped.
 class Image {
   public:
-    explicit Image(std::uint32_t bytes) {
+    explicit Image(std::uint32_t bytes) : huge_(bytes >= kHugeFrom ? mapHugePage() : nullptr) {
+        if (huge_ == nullptr) plain_.reset(new unsigned char[bytes]);
+        std::memset(data(), 0xFF, bytes);
+        // AddressSanitizer sees the end of a plain allocation by itself; in the
+        // huge page it is told.
+        if (huge_ != nullptr) ASAN_POISON_MEMORY_REGION(huge_ + bytes, kHugePage - bytes);
+    }
+    ~Image() {
+        if (huge_ == nullptr) return;
+        ASAN_UNPOISON_MEMORY_REGION(huge_, kHugePage);
+        ::munmap(huge_, kHugePage);
+    }
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
+
+    unsigned char* data() { return huge_ != nullptr ? huge_ : plain_.get(); }
+
+  private:
+    static constexpr std::uintptr_t kHugePage = 2 << 20;
+    static_assert(kMaxRom <= kHugePage, "every image fits the one page");
+    // The smallest image for which the huge page measurably pays.
+    static constexpr std::uint32_t kHugeFrom = kMaxRom / 2;
+
+    // One aligned huge page, or nullptr if none can be mapped.
+    static unsigned char* mapHugePage() {
         void* mapped = ::mmap(nullptr, 2 * kHugePage, PROT_READ | PROT_WRITE,
                               MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (mapped == MAP_FAILED) throw std::bad_alloc();
+        if (mapped == MAP_FAILED) return nullptr;
         // Keep one aligned huge page of the two mapped, and give back the rest.
         const auto start = reinterpret_cast<std::uintptr_t>(mapped);
         const std::uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
         if (aligned != start) ::munmap(mapped, aligned - start);
         ::munmap(reinterpret_cast<void*>(aligned + kHugePage), start + kHugePage - aligned);
-        bytes_ = reinterpret_cast<unsigned char*>(aligned);
-        ::madvise(bytes_, kHugePage, MADV_HUGEPAGE); // only a hint
-        std::memset(bytes_, 0xFF, bytes);
-        // So that AddressSanitizer still sees a write past the image.
-        ASAN_POISON_MEMORY_REGION(bytes_ + bytes, kHugePage - bytes);
+        auto* page = reinterpret_cast<unsigned char*>(aligned);
+        ::madvise(page, kHugePage, MADV_HUGEPAGE); // only a hint
+        return page;
     }
-    ~Image() {
-        ASAN_UNPOISON_MEMORY_REGION(bytes_, kHugePage);
-        ::munmap(bytes_, kHugePage);
-    }
-    Image(const Image&) = delete;
-    Image& operator=(const Image&) = delete;
 
-    unsigned char* data() { return bytes_; }
-
-  private:
-    static constexpr std::uintptr_t kHugePage = 2 << 20;
-    static_assert(kMaxRom <= kHugePage, "every image fits the one page");
-    unsigned char* bytes_;
+    unsigned char* huge_;
+    std::unique_ptr<unsigned char[]> plain_;
 };
 
 class HexToBinary {
