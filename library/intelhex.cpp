@@ -4,16 +4,18 @@
 
 namespace pelrec {
 
+namespace {
+using Field = RecordText::Field;
+}
+
 void IntelWriter::begin(int count, unsigned address, int type) {
-    record_.start(":", 1);
-    record_.field(static_cast<unsigned>(count), 1);
-    record_.field(address, 2);
-    record_.field(static_cast<unsigned>(type), 1);
+    record_.start(":", Field{static_cast<unsigned>(count), 1}, Field{address, 2},
+                  Field{static_cast<unsigned>(type), 1});
 }
 
 void IntelWriter::segment(unsigned value) {
     begin(2, 0, kIntelSegment);
-    record_.field(value, 2); // a value above 0xFFFF shows all its digits
+    record_.field(Field{value, 2}); // a value above 0xFFFF shows all its digits
     end();
 }
 

@@ -9,24 +9,32 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string_view>
 
 namespace pelrec {
 
 class RecordText {
   public:
+    // A value of the given bytes, high first, printed as 2 * bytes digits (more
+    // when a damaged input's value needs them).
+    struct Field {
+        unsigned value;
+        int bytes;
+    };
+
     explicit RecordText(OutFile& out) : out_(out) {}
 
-    // Starts a record with its start code (not summed) and a sum of 0.
-    void start(const char* code, std::size_t length) {
-        out_.commit(std::copy(code, code + length, out_.reserve(length)));
+    // Starts a record: its start code (not summed), then its header fields, all
+    // in one stretch of the output.
+    template <class... Fields> void start(std::string_view code, Fields... fields) {
+        char* p = out_.reserve(code.size() + kMaxHexDigits * sizeof...(fields));
+        p = std::copy(code.begin(), code.end(), p);
         sum_ = 0;
+        ((p = put(p, fields)), ...);
+        out_.commit(p);
     }
-    // A field of the given bytes, high first, as 2 * bytes digits (more when a
-    // damaged input's value needs them); each byte's low eight bits are summed.
-    void field(unsigned value, int bytes) {
-        out_.commit(formatHex(out_.reserve(kMaxHexDigits), value, 2 * bytes));
-        for (int i = 0; i < bytes; ++i) sum_ += (value >> (8 * i)) & 0xFF;
-    }
+    // One more field, after the header.
+    void field(Field f) { out_.commit(put(out_.reserve(kMaxHexDigits), f)); }
     // n data bytes, or n digit pairs as read from another record.
     void bytes(const unsigned char* data, std::size_t n) {
         out_.commit(formatHexBytes(out_.reserve(2 * n), data, n, sum_));
@@ -39,6 +47,13 @@ class RecordText {
     void end(unsigned checksum);
 
   private:
+    // Every field goes through here: printed at p, and the low eight bits of each
+    // of its bytes added to the sum.
+    char* put(char* p, Field f) {
+        for (int i = 0; i < f.bytes; ++i) sum_ += (f.value >> (8 * i)) & 0xFF;
+        return formatHex(p, f.value, 2 * f.bytes);
+    }
+
     OutFile& out_;
     unsigned sum_ = 0;
 };

@@ -3,12 +3,13 @@
 #include <algorithm>
 
 namespace pelrec {
+namespace {
+using Field = RecordText::Field;
+}
 
 void SRecordWriter::begin(char type, int count, std::uint32_t address) {
     const char code[] = {'S', type};
-    record_.start(code, sizeof code);
-    record_.field(static_cast<unsigned>(count), 1);
-    record_.field(address, 3);
+    record_.start({code, sizeof code}, Field{static_cast<unsigned>(count), 1}, Field{address, 3});
 }
 
 void SRecordWriter::terminatorS8() {
