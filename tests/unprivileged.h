@@ -1,5 +1,6 @@
 // Root ignores file permissions, so a test of an unreadable file or a read-only
 // directory runs its call as an ordinary user, the same for root and everyone else.
+// A call that may kill its process, or must not change the test's, runs in a child.
 #ifndef PELREC_TESTS_UNPRIVILEGED_H
 #define PELREC_TESTS_UNPRIVILEGED_H
 
@@ -16,25 +17,32 @@ namespace pelrec::testing {
 constexpr int kCannotDropRoot = 255;
 constexpr int kDidNotExit = -1;
 
-// Runs body(), whose value must lie in 0 to 254, and returns that value. As root it
-// runs in a forked child that has become the user "nobody" and hands the value
-// back as its exit status; whatever body touches must let that user in.
-template <class Body> int withoutRootPrivileges(Body body) {
-    if (::geteuid() != 0) return body();
+// Runs body(), whose value must lie in 0 to 254, in a forked child and returns
+// that value, handed back as the child's exit status; kDidNotExit when the child
+// was killed instead. What body changes in its process stays in the child.
+template <class Body> int inForkedChild(Body body) {
     std::fflush(nullptr); // or the child writes the parent's buffered output again
     const pid_t child = ::fork();
-    if (child == 0) {
-        constexpr uid_t kNobody = 65534;
-        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
-            ::_exit(kCannotDropRoot);
-        // Changing the user hides the child's own /proc entries from it.
-        ::prctl(PR_SET_DUMPABLE, 1);
-        ::_exit(body());
-    }
+    if (child == 0) ::_exit(body());
     int status = 0;
     if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
         return kDidNotExit;
     return WEXITSTATUS(status);
+}
+
+// Runs body(), whose value must lie in 0 to 254, and returns that value. As root it
+// runs in a forked child that has become the user "nobody"; whatever body touches
+// must let that user in.
+template <class Body> int withoutRootPrivileges(Body body) {
+    if (::geteuid() != 0) return body();
+    return inForkedChild([&body] {
+        constexpr uid_t kNobody = 65534;
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+            return kCannotDropRoot;
+        // Changing the user hides the child's own /proc entries from it.
+        ::prctl(PR_SET_DUMPABLE, 1);
+        return body();
+    });
 }
 
 } // namespace pelrec::testing

@@ -3,19 +3,26 @@
 // nothing else is lost: the input and the files beside it keep their bytes and
 // modes, and every file the call opened is closed again.
 #include "exports.h"
+#include "signalstate.h"
 #include "testfiles.h"
 #include "unprivileged.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 namespace pelrec {
@@ -40,6 +47,10 @@ enum class Output {
 struct Names {
     std::string input;
     std::string output;
+    // Made just before the call and dropped after it, in the process that calls;
+    // when set, that is a forked child, so that what it does (a limit, a signal
+    // that kills) stays there.
+    std::function<std::shared_ptr<void>()> aroundCall = {};
 };
 
 struct Fault {
@@ -58,6 +69,55 @@ Names inputBeside(const TempDir& dir, const std::string& bytes, const std::strin
     writeFile(dir / "in", bytes);
     return {dir / "in", output};
 }
+
+// A file of the system's, or an empty name (the case is skipped) where the
+// system has none.
+std::string systemFile(const char* path) {
+    return fs::exists(path) ? path : "";
+}
+
+// The open descriptors and what each leads to, but the one that lists them.
+std::map<int, std::string> openDescriptors() {
+    const std::string listing = "/proc/" + std::to_string(::getpid()) + "/fd";
+    std::map<int, std::string> open;
+    for (const auto& entry : fs::directory_iterator(listing)) {
+        std::error_code gone;
+        const std::string target = fs::read_symlink(entry, gone);
+        if (target != listing) open[std::stoi(entry.path().filename().string())] = target;
+    }
+    return open;
+}
+
+// A FIFO's only reader, which fills it and leaves once a writer has opened it:
+// the writer then waits in its first write, which fails with EPIPE (and raises
+// SIGPIPE) when the reader goes.
+class ReaderThatLeaves {
+  public:
+    explicit ReaderThatLeaves(const std::string& fifo)
+        : reader_(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK)) {
+        const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        const std::string block(4096, 'x');
+        while (writer >= 0 && ::write(writer, block.data(), block.size()) > 0) {
+        }
+        ::close(writer);
+        leaving_ = std::thread([this] {
+            // The reader sees a hang-up for as long as no writer has the FIFO open.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            for (pollfd fd{reader_, POLLIN, 0}; ::poll(&fd, 1, 0) == 1 &&
+                                                (fd.revents & POLLHUP) != 0 &&
+                                                std::chrono::steady_clock::now() < deadline;)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ::close(reader_);
+        });
+    }
+    ~ReaderThatLeaves() { leaving_.join(); }
+    ReaderThatLeaves(const ReaderThatLeaves&) = delete;
+    ReaderThatLeaves& operator=(const ReaderThatLeaves&) = delete;
+
+  private:
+    int reader_;
+    std::thread leaving_;
+};
 
 // A file "out" holding "keep", for a failure that must not touch it.
 std::string existingOutput(const TempDir& dir) {
@@ -153,16 +213,53 @@ const Fault kFaults[] = {
      },
      1, Output::AsItWas},
     // The kernel answers EIO for the unmapped start of a process's memory, a
-    // regular file of size 0 as far as stat is concerned, so b2h finds nothing to
-    // read. A text reader must not take the error for the end of its input.
+    // regular file of size 0 as far as stat is concerned. A text reader must not
+    // take the error for the end of its input, nor b2h for the end it expects.
     {"InputReadFails",
      [](const TempDir& dir, const std::string&) {
          return Names{"/proc/self/mem", dir / "out"};
      },
+     1, Output::AsFarAsWritten},
+    // Size 0 at open, and then it reads as text.
+    {"InputLongerThanItsSize",
+     [](const TempDir& dir, const std::string&) {
+         return Names{"/proc/cpuinfo", dir / "out"};
+     },
      1,
      Output::AsFarAsWritten,
      false,
-     {"h2b", "m2h", "h2m"}},
+     {"b2h"}},
+    // Reports a page and reads a number.
+    {"InputShorterThanItsSize",
+     [](const TempDir& dir, const std::string&) {
+         return Names{systemFile("/sys/kernel/uevent_seqnum"), dir / "out"};
+     },
+     1,
+     Output::AsFarAsWritten,
+     false,
+     {"b2h"}},
+    {"OutputIsAFifoWhoseReaderLeaves",
+     [](const TempDir& dir, const std::string& valid) {
+         EXPECT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+         Names names = inputBeside(dir, valid, dir / "fifo");
+         names.aroundCall = [fifo = names.output] {
+             return std::make_shared<ReaderThatLeaves>(fifo);
+         };
+         return names;
+     },
+     1, Output::AsItWas},
+    // Every output is longer than the limit, which SIGXFSZ enforces.
+    {"OutputBeyondTheFileSizeLimit",
+     [](const TempDir& dir, const std::string& valid) {
+         Names names = inputBeside(dir, valid, dir / "out");
+         names.aroundCall = [] {
+             const rlimit eightBytes{8, 8};
+             EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &eightBytes), 0);
+             return std::shared_ptr<void>();
+         };
+         return names;
+     },
+     1, Output::AsFarAsWritten},
     {"EmptyInput",
      [](const TempDir& dir, const std::string&) { return inputBeside(dir, "", dir / "out"); }, 0,
      Output::EmptyConverted},
@@ -233,18 +330,19 @@ std::string differences(const Snapshot& before, const Snapshot& after) {
     return changed;
 }
 
-// The open descriptors and what each leads to.
-std::map<int, std::string> openDescriptors() {
-    std::map<int, std::string> open;
-    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
-        std::error_code gone; // the iterator's own descriptor, closed by now
-        open[std::stoi(entry.path().filename().string())] = fs::read_symlink(entry, gone);
+// Whether a descriptor is open that was not before.
+bool openedAny(const std::map<int, std::string>& before) {
+    for (const auto& entry : openDescriptors()) {
+        const auto was = before.find(entry.first);
+        if (was == before.end() || was->second != entry.second) return true;
     }
-    return open;
+    return false;
 }
 
-// Added to a call's result when it left a descriptor open.
+// Added to a call's result when it left a descriptor open, and when it changed
+// the caller's signals.
 constexpr int kLeftADescriptorOpen = 0x40;
+constexpr int kChangedSignals = 0x80;
 
 class Faults : public ::testing::TestWithParam<Case> {};
 
@@ -254,21 +352,31 @@ TEST_P(Faults, EndInTheirResultAndLoseNothing) {
     TempDir dir;
     fs::permissions(dir.path(), fs::perms::all); // let "nobody" in
     const Names names = fault.setUp(dir, conversion.validInput);
+
+    if (names.input.empty()) GTEST_SKIP() << "this system has not the file the case needs";
     const Snapshot before = snapshot(dir.path());
 
     const auto call = [&] {
+        const std::shared_ptr<void> around = names.aroundCall ? names.aroundCall() : nullptr;
         const auto open = openDescriptors();
+        const std::string signals = testing::writeSignalState();
         const int result = conversion.call(names.input.c_str(), names.output.c_str());
-        return result | (openDescriptors() == open ? 0 : kLeftADescriptorOpen);
+        return result | (openedAny(open) ? kLeftADescriptorOpen : 0) |
+               (testing::writeSignalState() == signals ? 0 : kChangedSignals);
+    };
+    const auto callAsTheCase = [&] {
+        return fault.unprivileged ? testing::withoutRootPrivileges(call) : call();
     };
     ::testing::internal::CaptureStdout();
-    const int status = fault.unprivileged ? testing::withoutRootPrivileges(call) : call();
+    const int status = names.aroundCall ? testing::inForkedChild(callAsTheCase) : callAsTheCase();
     const std::string console = ::testing::internal::GetCapturedStdout();
     ASSERT_NE(status, testing::kCannotDropRoot) << "could not become an ordinary user";
-    ASSERT_NE(status, testing::kDidNotExit) << "the call crashed";
+    ASSERT_NE(status, testing::kDidNotExit) << "the call killed its process";
 
-    EXPECT_EQ(status & ~kLeftADescriptorOpen, fault.result);
+    EXPECT_EQ(status & ~(kLeftADescriptorOpen | kChangedSignals), fault.result);
     EXPECT_EQ(status & kLeftADescriptorOpen, 0) << "a descriptor was left open";
+    EXPECT_EQ(status & kChangedSignals, 0) << "the caller's signal mask, handlers or pending "
+                                              "signals changed";
     EXPECT_EQ(console, fault.result == 2 ? "File size error.\n" : "");
 
     Snapshot after = snapshot(dir.path());

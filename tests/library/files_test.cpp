@@ -1,9 +1,13 @@
 #include "files.h"
 #include "linereader.h"
+#include "signalstate.h"
 #include "streams.h"
+#include "unprivileged.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -44,6 +48,63 @@ TEST(OutFile, ReportsAFullDevice) {
     writeText(out, "anything");
     EXPECT_FALSE(out.close());
 }
+
+// A caller of the library that handles SIGPIPE itself, and may have it blocked
+// and pending before the call.
+struct CallerSignals {
+    const char* name;
+    bool blocked;
+    bool pending;
+};
+
+void PrintTo(const CallerSignals& c, std::ostream* os) {
+    *os << c.name;
+}
+
+volatile sig_atomic_t handled = 0;
+
+class WritingToAPipeWithoutReader : public ::testing::TestWithParam<CallerSignals> {};
+
+// The write fails; the caller's handler does not run, and its mask, handler and
+// pending signals are as it left them.
+TEST_P(WritingToAPipeWithoutReader, FailsAndLeavesTheCallersSignalsAsTheyWere) {
+    const CallerSignals caller = GetParam();
+    const int failed = testing::inForkedChild([caller] {
+        struct sigaction action {};
+        action.sa_handler = [](int) { handled = 1; };
+        ::sigaction(SIGPIPE, &action, nullptr);
+        sigset_t pipeSignal;
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        if (caller.blocked) ::pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+        if (caller.pending) ::raise(SIGPIPE);
+        const std::string before = testing::writeSignalState();
+        int ends[2];
+        if (::pipe(ends) != 0) return 8;
+        ::close(ends[0]);
+        bool closed = true;
+        {
+            OutFile out(FileDescriptor(ends[1]), OutputMode::Binary);
+            writeText(out, "lost");
+            closed = out.close();
+        }
+        return (closed ? 1 : 0) | (handled ? 2 : 0) |
+               (testing::writeSignalState() == before ? 0 : 4);
+    });
+    EXPECT_EQ(failed & 1, 0) << "the write did not fail";
+    EXPECT_EQ(failed & 2, 0) << "the caller's handler ran";
+    EXPECT_EQ(failed & 4, 0) << "the caller's signals changed";
+    EXPECT_NE(failed, testing::kDidNotExit);
+}
+
+const CallerSignals kCallerSignals[] = {
+    {"Unblocked", false, false},
+    {"Blocked", true, false},
+    {"BlockedAndPending", true, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Callers, WritingToAPipeWithoutReader, ::testing::ValuesIn(kCallerSignals),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The pieces a LineReader delivers: each piece's text, and what the rest of its
 // line shows to the record readers.
