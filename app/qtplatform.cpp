@@ -6,8 +6,14 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QScreen>
+#include <QSpacerItem>
 #include <QTextBrowser>
+#include <algorithm>
 
 #ifndef PELGRIN_HELP_DIR_FROM_BIN
 #define PELGRIN_HELP_DIR_FROM_BIN "../share/pelgrin"
@@ -35,6 +41,67 @@ QString findHelpFile(const QString& name) {
         if (QFileInfo(path).isFile()) return QDir::cleanPath(path);
     }
     return {};
+}
+
+namespace {
+
+// What a window manager adds around a window: borders and a title bar.
+const QSize kFrameAllowance(16, 40);
+// Beside another window, this far from it.
+constexpr int kGap = 8;
+// Narrower or lower than this, a help window beside the main one is no use.
+const QSize kReadable(320, 200);
+const QSize kHelpSize(560, 480);
+// The window manager's icon and buttons beside a caption, with margins.
+constexpr int kTitleBarExtras = 160;
+
+// The room a window has on the screen it opens on, its frame left out.
+QRect roomOnScreen(const QWidget& window) {
+    const QRect area = window.screen()->availableGeometry();
+    return QRect(area.topLeft(), area.size() - kFrameAllowance);
+}
+
+// A window no larger than the room on its screen, whatever its layout asks for.
+void fitOnScreen(QWidget& window) {
+    const QSize room = roomOnScreen(window).size();
+    window.setMinimumSize(window.minimumSizeHint().boundedTo(room));
+    window.resize(window.size().boundedTo(room));
+}
+
+int clampInto(int start, int length, int areaStart, int areaLength) {
+    return std::clamp(start, areaStart, std::max(areaStart, areaStart + areaLength - length));
+}
+
+} // namespace
+
+QRect placeBeside(const QRect& window, const QSize& wanted, const QRect& area) {
+    const QSize size = wanted.boundedTo(area.size());
+    const int top = clampInto(window.top(), size.height(), area.top(), area.height());
+    const int left = clampInto(window.left(), size.width(), area.left(), area.width());
+    const int right = window.right() + 1 + kGap;
+    const int roomRight = area.right() + 1 - right;
+    const int roomLeft = window.left() - kGap - area.left();
+    const int below = window.bottom() + 1 + kGap;
+    const int roomBelow = area.bottom() + 1 - below;
+    const int roomAbove = window.top() - kGap - area.top();
+    if (roomRight >= kReadable.width())
+        return QRect(right, top, std::min(size.width(), roomRight), size.height());
+    if (roomLeft >= kReadable.width()) {
+        const int width = std::min(size.width(), roomLeft);
+        return QRect(window.left() - kGap - width, top, width, size.height());
+    }
+    if (roomBelow >= kReadable.height())
+        return QRect(left, below, size.width(), std::min(size.height(), roomBelow));
+    if (roomAbove >= kReadable.height()) {
+        const int height = std::min(size.height(), roomAbove);
+        return QRect(left, window.top() - kGap - height, size.width(), height);
+    }
+    return QRect(QPoint(left, top), size);
+}
+
+int titleBarWidth(const QString& caption) {
+    const QFontMetrics metrics(QFontDatabase::systemFont(QFontDatabase::TitleFont));
+    return metrics.horizontalAdvance(caption) + kTitleBarExtras;
 }
 
 namespace {
@@ -71,6 +138,7 @@ bool QtPlatform::runFileDialog(FileDialog& dialog) {
     if (dialog.FilterIndex >= 1 && dialog.FilterIndex <= filters.size())
         box.selectNameFilter(filters[dialog.FilterIndex - 1]);
     if (!dialog.FileName.isEmpty()) box.selectFile(dialog.FileName);
+    fitOnScreen(box);
 
     if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty()) return false;
     dialog.FileName = box.selectedFiles().constFirst();
@@ -86,6 +154,13 @@ void showBox(QWidget* owner, const QString& text, const QString& caption, Messag
                     caption, text, QMessageBox::Ok, owner);
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);
+    // Wide enough for the whole caption in the title bar, where the screen is.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        const QMargins margins = grid->contentsMargins();
+        const int room = roomOnScreen(box).width() - margins.left() - margins.right();
+        const int width = std::min(titleBarWidth(caption), room);
+        grid->addItem(new QSpacerItem(width, 0), grid->rowCount(), 0, 1, grid->columnCount());
+    }
     box.exec();
 }
 
@@ -115,14 +190,27 @@ void QtPlatform::helpJump(const QString& topic) {
         // Closing the main window ends the program even while help is open.
         help_->setAttribute(Qt::WA_QuitOnClose, false);
         help_->setOpenExternalLinks(false);
-        help_->resize(560, 480);
     }
     help_->setWindowTitle(Title + QStringLiteral(" Help"));
     help_->setHtml(QString::fromUtf8(file.readAll()));
     help_->scrollToAnchor(topic);
+    if (!help_->isVisible()) placeHelp();
     help_->show();
     help_->raise();
     help_->activateWindow();
+}
+
+// Beside the window the help was asked from, so that it leaves the Convert and
+// Quit buttons in view; on its screen in any case.
+void QtPlatform::placeHelp() {
+    const QWidget* owner = QApplication::activeWindow();
+    if (!owner || owner == help_.get()) {
+        help_->resize(kHelpSize.boundedTo(roomOnScreen(*help_).size()));
+        return;
+    }
+    const QRect place = placeBeside(owner->frameGeometry(), kHelpSize, roomOnScreen(*owner));
+    help_->resize(place.size());
+    help_->move(place.topLeft());
 }
 
 bool QtPlatform::deleteFile(const QString& name) {

@@ -4,6 +4,7 @@
 
 #include "platform.h"
 
+#include <QRect>
 #include <QStringList>
 #include <memory>
 
@@ -16,6 +17,16 @@ QStringList nameFilters(const QString& filter);
 // Where a relative help file name is found: beside the program (or in the data
 // directory it was installed to), then in the current directory. Empty if nowhere.
 QString findHelpFile(const QString& name);
+
+// Where a window of the wanted size goes beside `window` (a frame rectangle)
+// within `area`: to its right or left when either has room, else below or
+// above it, else anywhere on the area. Shrunk to the room it gets, never
+// below a readable size unless the area itself is smaller.
+QRect placeBeside(const QRect& window, const QSize& wanted, const QRect& area);
+
+// The width a box needs to show its whole caption in a title bar, with the
+// window manager's icon and buttons beside it.
+int titleBarWidth(const QString& caption);
 
 class QtPlatform : public Platform {
   public:
@@ -32,6 +43,8 @@ class QtPlatform : public Platform {
     QTextBrowser* helpWindow() const { return help_.get(); }
 
   private:
+    void placeHelp();
+
     std::unique_ptr<QTextBrowser> help_;
 };
 

@@ -1,10 +1,14 @@
 #include "qtplatform.h"
 #include "scriptedplatform.h"
+#include "startup.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -54,11 +58,12 @@ TEST(HelpJump, ShowsOurHelpFileFromTheCurrentDirectoryAtItsIndex) {
     TempCurrentDir cwd;
     writeFile("pelgrin.hlp", readFile(PELGRIN_BUILT_HELP));
     HelpPlatform platform;
-    platform.HelpFile = "pelgrin.hlp";
+    setUpApplication(platform);
     platform.helpJump("Index");
     EXPECT_TRUE(platform.boxes.empty());
     ASSERT_NE(platform.helpWindow(), nullptr);
     EXPECT_TRUE(platform.helpWindow()->isVisible());
+    EXPECT_EQ(platform.helpWindow()->windowTitle(), "pelgrin Ver1.3 Help");
     EXPECT_TRUE(anchorsOf(*platform.helpWindow()->document()).contains("Index"));
     // The heading is filled in from the project's version, as the caption is.
     EXPECT_TRUE(platform.helpWindow()->document()->toPlainText().startsWith("pelgrin Ver1.3\n"));
@@ -168,6 +173,165 @@ TEST(QtMessageBox, ShowsTheTextCaptionAndIconWithOneOkButton) {
     EXPECT_EQ(system.icon, QMessageBox::NoIcon);
     EXPECT_EQ(system.buttons, QMessageBox::Ok);
     EXPECT_FALSE(system.owned);
+}
+
+} // namespace
+
+namespace {
+
+// Qt appends a display name, once set, to every window's caption but the one
+// that already ends with it.
+TEST(StartUp, SetsNoDisplayNameForQtToAppendToCaptions) {
+    QtPlatform platform;
+    setUpApplication(platform);
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+    EXPECT_EQ(platform.Title, "pelgrin Ver1.3");
+}
+
+struct Caption {
+    const char* name;
+    const char* text;
+    const char* caption;
+    bool system;
+};
+
+void PrintTo(const Caption& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const Caption kCaptions[] = {
+    {"Converted", "Converted!", "Finish", false},
+    {"Failed", "Error!", "Finish", false},
+    {"Refused", "Cannot convert!", "Checkbutton Error", false},
+    {"TempFile", "Temp file Error.", "Error", true},
+};
+
+class BoxCaption : public ::testing::TestWithParam<Caption> {};
+
+TEST_P(BoxCaption, IsExactlyTheCaptionAndFitsInTheTitleBar) {
+    const Caption& c = GetParam();
+    QtPlatform platform;
+    QString title;
+    int width = 0;
+    whenShown<QMessageBox>([&](QMessageBox& box) {
+        title = box.windowTitle();
+        width = box.width();
+        box.accept();
+    });
+    if (c.system)
+        platform.systemMessageBox(c.text, c.caption);
+    else
+        platform.messageBox(c.text, c.caption, MessageIcon::None);
+    EXPECT_EQ(title, c.caption);
+    // The caption's text, a window icon and three buttons of the usual size.
+    const QFontMetrics metrics(QFontDatabase::systemFont(QFontDatabase::TitleFont));
+    EXPECT_GE(width, metrics.horizontalAdvance(c.caption) + 4 * 24);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, BoxCaption, ::testing::ValuesIn(kCaptions),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct Placement {
+    const char* name;
+    QRect window; // the main window's frame
+    QRect area;   // the room on the screen
+    QRect help;
+};
+
+void PrintTo(const Placement& p, std::ostream* os) {
+    *os << p.name;
+}
+
+const QRect kWide(0, 0, 1280, 800);
+const QRect kSmall(0, 0, 800, 600);
+// 1280 x 800 at QT_SCALE_FACTOR=3.
+const QRect kTiny(0, 0, 426, 266);
+
+const Placement kPlacements[] = {
+    {"RightOfTheWindow", {20, 20, 431, 215}, kWide, {459, 20, 560, 480}},
+    {"LeftOfAWindowAtTheRightEdge", {820, 20, 431, 215}, kWide, {252, 20, 560, 480}},
+    {"NarrowedToTheRoomOnTheRight", {400, 20, 431, 215}, kWide, {839, 20, 441, 480}},
+    {"BelowWhenNeitherSideHasRoom", {200, 100, 431, 215}, kSmall, {200, 323, 560, 277}},
+    {"AboveAWindowAtTheBottom", {200, 380, 431, 215}, kSmall, {200, 0, 560, 372}},
+    {"LoweredOntoTheScreen", {20, 500, 431, 215}, kWide, {459, 320, 560, 480}},
+    {"OnTheScreenWhenNothingElseFits", {0, 0, 431, 215}, kTiny, {0, 0, 426, 266}},
+};
+
+class HelpPlacement : public ::testing::TestWithParam<Placement> {};
+
+TEST_P(HelpPlacement, LeavesTheMainWindowInViewWhenTheScreenHasRoom) {
+    const Placement& p = GetParam();
+    const QRect help = placeBeside(p.window, {560, 480}, p.area);
+    EXPECT_EQ(help, p.help);
+    EXPECT_TRUE(p.area.contains(help));
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, HelpPlacement, ::testing::ValuesIn(kPlacements),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The real help, asked for from a window of the main window's size at the
+// screen's top left.
+struct HelpFromWindow {
+    HelpFromWindow() {
+        writeFile("pelgrin.hlp", readFile(PELGRIN_BUILT_HELP));
+        setUpApplication(platform);
+        owner.setFixedSize(423, 188);
+        owner.move(0, 0);
+        owner.show();
+        QApplication::setActiveWindow(&owner);
+        platform.helpJump("Index");
+    }
+
+    TempCurrentDir cwd;
+    HelpPlatform platform;
+    QWidget owner;
+};
+
+TEST(HelpJump, OpensBesideTheWindowItWasAskedFrom) {
+    HelpFromWindow asked;
+    ASSERT_NE(asked.platform.helpWindow(), nullptr);
+    EXPECT_FALSE(
+        asked.platform.helpWindow()->frameGeometry().intersects(asked.owner.frameGeometry()));
+}
+
+// Every dialog within the screen it opens on; run again in a small logical
+// screen (QT_SCALE_FACTOR) by its own test.
+bool onItsScreen(const QWidget& window) {
+    return window.screen()->availableGeometry().contains(window.frameGeometry());
+}
+
+TEST(FitsOnScreen, TheFileDialogs) {
+    TempCurrentDir cwd;
+    QtPlatform platform;
+    for (const FileDialog::Kind kind : {FileDialog::Kind::Open, FileDialog::Kind::Save}) {
+        FileDialog dialog(platform, kind, "All File(*.*)|*.*|Binary File(*.bin)|*.bin");
+        bool fits = false;
+        whenShown<QFileDialog>([&](QFileDialog& shown) {
+            fits = onItsScreen(shown);
+            shown.reject();
+        });
+        dialog.Execute();
+        EXPECT_TRUE(fits) << (kind == FileDialog::Kind::Open ? "open" : "save");
+    }
+}
+
+TEST(FitsOnScreen, TheBoxes) {
+    QtPlatform platform;
+    for (const Caption& c : kCaptions) {
+        bool fits = false;
+        whenShown<QMessageBox>([&](QMessageBox& box) {
+            fits = onItsScreen(box);
+            box.accept();
+        });
+        platform.messageBox(c.text, c.caption, MessageIcon::Warning);
+        EXPECT_TRUE(fits) << c.name;
+    }
+}
+
+TEST(FitsOnScreen, TheHelpWindow) {
+    HelpFromWindow asked;
+    ASSERT_NE(asked.platform.helpWindow(), nullptr);
+    EXPECT_TRUE(onItsScreen(*asked.platform.helpWindow()));
 }
 
 } // namespace
