@@ -16,7 +16,7 @@ using namespace pelrec;
 using namespace pelrec::cli;
 
 constexpr const char* kExitStatuses = "Exit status:\n"
-                                      "  0   converted (check: no damage found)\n"
+                                      "  0   done (check: no damage found)\n"
                                       "  1   a file cannot be opened, read, created or written\n"
                                       "  2   the binary input is larger than the ROM\n"
                                       "  3   --strict or check found damage\n"
@@ -51,7 +51,8 @@ void addConvert(CLI::App& app, ConvertSettings& settings) {
                 return romNamed(text) != 0 ? std::string()
                                            : "ROM size " + text + " is not one of " + romNames();
             },
-            "SIZE"));
+            ""))
+        ->type_name("SIZE");
     convert
         ->add_option_function<std::string>(
             "--base", [&settings](const std::string& text) { settings.base = *addressNamed(text); },
@@ -60,14 +61,19 @@ void addConvert(CLI::App& app, ConvertSettings& settings) {
             [](std::string& text) {
                 return addressNamed(text) ? std::string() : "base " + text + " is not an address";
             },
-            "ADDR"));
+            ""))
+        ->type_name("ADDR");
     convert->add_flag("--strict", settings.strict,
                       "Refuse an input with a wrong checksum, a line that is not a record or a "
                       "short record, before writing anything");
-    convert->add_option("-o,--output", settings.output,
-                        "Output file, with one INPUT; - is standard output. Without it each INPUT "
-                        "gets its name with the extension of --to");
-    convert->add_option("INPUT", settings.inputs, "Input files; - is standard input")->required();
+    convert
+        ->add_option("-o,--output", settings.output,
+                     "Output file, with one INPUT; - is standard output. Without it each INPUT "
+                     "gets its name with the extension of --to")
+        ->type_name("OUTPUT");
+    convert->add_option("INPUT", settings.inputs, "Input files; - is standard input")
+        ->required()
+        ->type_name("");
     convert->footer(kExitStatuses);
 }
 
@@ -79,12 +85,17 @@ void addReports(CLI::App& app, ReportSettings& info, ReportSettings& check) {
                        "One JSON object per file: file, format, records (count by type), ranges "
                        "(first, last, bytes), total, wrong_checksums, skipped_lines, "
                        "short_records, rom_too_small");
-    infoVerb->add_option("FILE", info.files, "Files; - is standard input")->required();
+    infoVerb->add_option("FILE", info.files, "Files; - is standard input")
+        ->required()
+        ->type_name("");
+    infoVerb->footer(kExitStatuses);
 
     CLI::App* checkVerb = app.add_subcommand(
         "check", "List each damaged line of each FILE; exit 3 if there was any.");
     addFormat(*checkVerb, "--from", check.from, "Input format; else by extension, else by content");
-    checkVerb->add_option("FILE", check.files, "Files; - is standard input")->required();
+    checkVerb->add_option("FILE", check.files, "Files; - is standard input")
+        ->required()
+        ->type_name("");
     checkVerb->footer(kExitStatuses);
 }
 
