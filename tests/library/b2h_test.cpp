@@ -34,11 +34,6 @@ TEST(BinaryToHex, WritesAnEmptyInputAsTwoLines) {
     EXPECT_EQ(convert(b2h, "", "16k").output, ":020000020000FC\r\n:00000001FF\r\n");
 }
 
-TEST(BinaryToHex, MatchesTheExpectedFileForAFortyByteImage) {
-    const auto outcome = convert(b2h, patternBytes(40), "256k");
-    EXPECT_EQ(outcome.output, testing::readFile(PELREC_TEST_DATA "/pattern40.hex"));
-}
-
 // Record counts and addresses for sizes around the 32-byte and 64 KiB steps.
 struct Shape {
     std::size_t size;

@@ -14,7 +14,6 @@
 namespace pelrec {
 namespace {
 
-using testing::exists;
 using testing::kDidNotExit;
 using testing::kExports;
 using testing::readFile;
@@ -42,7 +41,7 @@ TEST_P(EveryExport, ConvertsAValidInputWithoutAWord) {
     writeFile(dir_ / "in", GetParam().validInput);
     EXPECT_EQ(run(dir_ / "in", dir_ / "out"), 0);
     EXPECT_EQ(console_, "");
-    EXPECT_TRUE(exists(dir_ / "out"));
+    EXPECT_EQ(readFile(dir_ / "out"), GetParam().validOutput);
 }
 
 TEST_P(EveryExport, EmptyNamesAreFileErrors) {
@@ -56,7 +55,7 @@ TEST_P(EveryExport, ExistingOutputIsReplaced) {
     writeFile(dir_ / "in", GetParam().validInput);
     writeFile(dir_ / "out", std::string(5000000, 'x'));
     ASSERT_EQ(run(dir_ / "in", dir_ / "out"), 0);
-    EXPECT_LT(readFile(dir_ / "out").size(), 5000000u);
+    EXPECT_EQ(readFile(dir_ / "out"), GetParam().validOutput);
 }
 
 // A caller's thread may have a small stack: the library keeps its buffers on

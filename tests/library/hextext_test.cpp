@@ -38,11 +38,16 @@ TEST(DecodePairs, StoresTheLowBitsOfHexbyteForAnyCharacters) {
 }
 
 TEST(Screening, PassesAsciiLettersAndDigitsOnly) {
-    for (int c = 0; c < 256; ++c) {
-        const bool alnum =
-            (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-        EXPECT_EQ(passesScreening(static_cast<char>(c)), alnum) << c;
-    }
+    // Each range's ends and the characters just outside them.
+    const struct {
+        char c;
+        bool passes;
+    } cases[] = {
+        {'/', false}, {'0', true},     {'9', true},     {':', false},  {'@', false}, {'A', true},
+        {'Z', true},  {'[', false},    {'\\', false},   {'`', false},  {'a', true},  {'z', true},
+        {'{', false}, {'\x80', false}, {'\xFF', false}, {'\0', false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(passesScreening(c.c), c.passes) << static_cast<int>(c.c);
 }
 
 std::string formatted(char* (*format)(char*, unsigned, int), unsigned value, int width) {

@@ -1,0 +1,50 @@
+// Whole outputs against the expected files in tests/data: the forty-byte image
+// and the records it becomes, through each conversion that writes text.
+#include "pelrec.h"
+#include "testfiles.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <string>
+
+namespace pelrec {
+namespace {
+
+struct DataCase {
+    const char* name;
+    std::function<int(const char*, const char*)> call;
+    const char* input;
+    const char* expected;
+};
+
+void PrintTo(const DataCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const DataCase kDataCases[] = {
+    {"b2h", [](const char* i, const char* o) { return b2h(i, o, "256k"); }, "pattern40.bin",
+     "pattern40.hex"},
+    {"h2m", h2m, "pattern40.hex", "pattern40.mot"},
+    {"m2h", m2h, "pattern40.mot", "pattern40.hex"},
+};
+
+std::string dataFile(const char* name) {
+    return testing::readFile(std::string(PELREC_TEST_DATA) + "/" + name);
+}
+
+class DataFiles : public ::testing::TestWithParam<DataCase> {};
+
+TEST_P(DataFiles, ConvertToTheExpectedFile) {
+    const DataCase& c = GetParam();
+    const auto outcome = testing::runOn(dataFile(c.input), c.call);
+    EXPECT_EQ(outcome.result, 0);
+    EXPECT_EQ(outcome.output, dataFile(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pattern40, DataFiles, ::testing::ValuesIn(kDataCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace pelrec
