@@ -2,6 +2,7 @@
 
 #include "pelgrin_version.h"
 #include "pelrec.h"
+#include "tempfile.h"
 #include "ui_Unit1.h"
 
 #include <QDropEvent>
@@ -84,6 +85,28 @@ bool sameFile(const QString& a, const QString& b) {
     return ::stat(QFile::encodeName(a).constData(), &first) == 0 &&
            ::stat(QFile::encodeName(b).constData(), &second) == 0 &&
            first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+// Both calls under the directory's lock, on a temporary file that is the user's.
+bool throughTempFile(Conversion first, Conversion second, const QString& input,
+                     const QString& output, const QString& romSize) {
+    const CurrentDirectoryLock turn;
+    // The library refuses to write over its own input, but on a road through the
+    // temporary file no one call sees both names.
+    if (sameFile(input, output)) return false;
+    const Claim claim = claimTempFile(kTempFile);
+    if (claim == Claim::Refused) return false;
+    const int result = run(first, input, kTempFile, romSize);
+    // Result 1 before any write (an input that cannot be opened) creates nothing
+    // in the library; neither does the road.
+    if (result == 1 && claim == Claim::Created) removeIfEmpty(kTempFile);
+    return result == 0 && run(second, kTempFile, output, romSize) == 0;
+}
+
+// Another window of the directory may have deleted it first, which is as good.
+bool deleteTempFile(Platform& platform) {
+    const CurrentDirectoryLock turn;
+    return platform.deleteFile(kTempFile) || isGone(kTempFile);
 }
 
 // The one local file a drag carries; none for several, for remote ones or for text.
@@ -287,10 +310,7 @@ void TForm1::convert(const Format& from, const Format& to) {
     const bool twoSteps = first && second;
     bool converted = false;
     if (twoSteps) {
-        // The library refuses to write over its own input, but on a road through the
-        // temporary file no one call sees both names.
-        converted = !sameFile(input, output) && run(first, input, kTempFile, romSize) == 0 &&
-                    run(second, kTempFile, output, romSize) == 0;
+        converted = throughTempFile(first, second, input, output, romSize);
     } else {
         const Conversion only = first ? first : second;
         converted = run(only, input, output, romSize) == 0;
@@ -302,6 +322,6 @@ void TForm1::convert(const Format& from, const Format& to) {
         return;
     }
     platform_.messageBox(QStringLiteral("Converted!"), QStringLiteral("Finish"), MessageIcon::None);
-    if (twoSteps && !platform_.deleteFile(kTempFile))
+    if (twoSteps && !deleteTempFile(platform_))
         platform_.systemMessageBox(QStringLiteral("Temp file Error."), QStringLiteral("Error"));
 }

@@ -7,9 +7,14 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <cstdio>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -23,6 +28,7 @@ enum class Temp {
     Empty,
     FirstStep, // what the road's first call wrote
     IsTheInput,
+    AsPlanted, // what the case put there, which its checks look at
 };
 
 // What the settled output name leads to afterwards.
@@ -40,7 +46,8 @@ struct Failure {
     Box box;                 // the one box shown
     Temp temp;
     Output left;
-    bool unprivileged = false; // rests on permissions, which root ignores
+    bool unprivileged = false;    // rests on permissions, which root ignores
+    std::vector<Step> check = {}; // what else must hold afterwards
 };
 
 void PrintTo(const Failure& failure, std::ostream* os) {
@@ -67,6 +74,25 @@ Step readOnlyDirectory(const char* name) {
 }
 Step fifo(const char* name) {
     return [=] { ASSERT_EQ(::mkfifo(name, 0600), 0); };
+}
+Step symlink(const char* target, const char* name) {
+    return [=] { ASSERT_EQ(::symlink(target, name), 0); };
+}
+Step hardLink(const char* existing, const char* name) {
+    return [=] { ASSERT_EQ(::link(existing, name), 0); };
+}
+
+Step holds(const char* name, const std::string& bytes) {
+    return [=] { EXPECT_EQ(readFile(name), bytes) << name; };
+}
+Step absent(const char* name) {
+    return [=] { EXPECT_FALSE(fileExists(name)) << name; };
+}
+Step isASymlink(const char* name) {
+    return [=] {
+        struct stat info {};
+        EXPECT_TRUE(::lstat(name, &info) == 0 && S_ISLNK(info.st_mode)) << name;
+    };
 }
 
 // ROM size 16k throughout. The second row of a pair goes through the temporary file.
@@ -316,6 +342,62 @@ const Failure kFailures[] = {
      kError,
      Temp::FirstStep,
      Output::Empty},
+    // Planted by someone who may write to the directory: the window makes no
+    // call through it.
+    {"TemporaryFileIsASymlinkToAFileOfTheUsers",
+     "Radiofbin",
+     "Radiomot",
+     "in.bin",
+     {file("in.bin", kBinary), file("victim", "precious"), symlink("victim", "pelgrin.tmp")},
+     "out.mot",
+     kError,
+     Temp::AsPlanted,
+     Output::Absent,
+     false,
+     {holds("victim", "precious"), isASymlink("pelgrin.tmp")}},
+    {"TemporaryFileIsADanglingSymlink",
+     "Radiofmot",
+     "Radiobin",
+     "in.mot",
+     {file("in.mot", kMotorola), symlink("planted", "pelgrin.tmp")},
+     "out.bin",
+     kError,
+     Temp::AsPlanted,
+     Output::Absent,
+     false,
+     {absent("planted"), isASymlink("pelgrin.tmp")}},
+    {"TemporaryFileHasASecondLink",
+     "Radiofbin",
+     "Radiomot",
+     "in.bin",
+     {file("in.bin", kBinary), file("other", "another's"), hardLink("other", "pelgrin.tmp")},
+     "out.mot",
+     kError,
+     Temp::AsPlanted,
+     Output::Absent,
+     false,
+     {holds("other", "another's")}},
+    {"TemporaryFileIsADirectory",
+     "Radiofbin",
+     "Radiomot",
+     "in.bin",
+     {file("in.bin", kBinary), directory("pelgrin.tmp")},
+     "out.mot",
+     kError,
+     Temp::AsPlanted,
+     Output::Absent},
+    // Not a failure: one left by an earlier road that failed is the user's own.
+    {"StaleTemporaryFileOfTheUsers",
+     "Radiofbin",
+     "Radiomot",
+     "in.bin",
+     {file("in.bin", kBinary), file("pelgrin.tmp", "stale")},
+     "out.mot",
+     kConverted,
+     Temp::Absent,
+     Output::NotChecked,
+     false,
+     {holds("out.mot", "S207000000010203F2\nS804000000FB\n")}},
 };
 
 // The road's first call run again on the input, into "reference.hex".
@@ -372,8 +454,10 @@ TEST_P(Failing, EndsInItsBoxAndKeepsTheInput) {
         EXPECT_EQ(readFile("pelgrin.tmp"), firstStepOf(failure));
         break;
     case Temp::IsTheInput:
+    case Temp::AsPlanted:
         break;
     }
+    for (const Step& step : failure.check) step();
     if (failure.left == Output::Absent) {
         EXPECT_FALSE(fileExists(failure.output));
     } else if (failure.left == Output::Empty) {
@@ -383,5 +467,83 @@ TEST_P(Failing, EndsInItsBoxAndKeepsTheInput) {
 
 INSTANTIATE_TEST_SUITE_P(Inputs, Failing, ::testing::ValuesIn(kFailures),
                          [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// Two windows whose current directory is one, both converting binary to
+// S-records through its one temporary file.
+class TwoWindowsInOneDirectory : public ::testing::Test {
+  protected:
+    static void choose(Window& window, const char* input, const char* output) {
+        window.radio("Radiofbin").setChecked(true);
+        window.radio("Radiomot").setChecked(true);
+        window.edit("Edit1").setText(input);
+        window.edit("Edit2").setText(output);
+        window.romSize().setEditText("16k");
+    }
+    // Whether another window could take the directory's lock now.
+    static bool lockIsFree() {
+        const int fd = ::open(".", O_RDONLY | O_DIRECTORY);
+        const bool free = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        ::close(fd);
+        return free;
+    }
+
+    Window first;
+    Window second{Window::Beside{}};
+};
+
+// The second converts while the first one's "Converted!" box is open: the lock
+// is free then, and the first finds the temporary file deleted already, which
+// is as good as deleting it.
+TEST_F(TwoWindowsInOneDirectory, OneConvertsWhileTheOthersBoxIsOpen) {
+    writeFile("a.bin", "\x01\x02\x03");
+    writeFile("b.bin", "\x04\x05");
+    choose(first, "a.bin", "a.mot");
+    choose(second, "b.bin", "b.mot");
+    bool freeWhileShown = false;
+    first.platform.whileNextBoxIsShown = [&] {
+        freeWhileShown = lockIsFree();
+        second.form.Button5Click();
+    };
+    first.form.Button5Click();
+    EXPECT_TRUE(freeWhileShown) << "the lock was held while a box was open";
+    EXPECT_EQ(first.platform.boxes, std::vector<Box>{kConverted});
+    EXPECT_EQ(second.platform.boxes, std::vector<Box>{kConverted});
+    EXPECT_EQ(readFile("a.mot"), "S207000000010203F2\nS804000000FB\n");
+    EXPECT_EQ(readFile("b.mot"), "S2060000000405F0\nS804000000FB\n");
+    EXPECT_FALSE(fileExists("pelgrin.tmp"));
+}
+
+// A road waits while another process holds the directory: that process sees
+// neither the temporary file nor the output appear until it lets go.
+TEST_F(TwoWindowsInOneDirectory, ARoadWaitsForTheDirectorysLock) {
+    writeFile("a.bin", "\x01\x02\x03");
+    choose(first, "a.bin", "a.mot");
+    int holding[2];
+    ASSERT_EQ(::pipe(holding), 0);
+    std::fflush(nullptr);
+    const pid_t other = ::fork();
+    if (other == 0) {
+        const int fd = ::open(".", O_RDONLY | O_DIRECTORY);
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(2);
+        if (::write(holding[1], "x", 1) != 1) ::_exit(3);
+        ::usleep(300 * 1000);
+        ::_exit(fileExists("pelgrin.tmp") || fileExists("a.mot") ? 1 : 0);
+    }
+    ::close(holding[1]);
+    char held = 0;
+    ASSERT_EQ(::read(holding[0], &held, 1), 1);
+    ::close(holding[0]);
+    first.form.Button5Click();
+    int status = -1;
+    ASSERT_EQ(::waitpid(other, &status, 0), other);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the road ran while another held the lock";
+    EXPECT_EQ(first.platform.boxes, std::vector<Box>{kConverted});
+    EXPECT_EQ(readFile("a.mot"), "S207000000010203F2\nS804000000FB\n");
+}
 
 } // namespace

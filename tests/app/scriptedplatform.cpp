@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <utility>
 
 void PrintTo(const Box& box, std::ostream* os) {
     *os << '{' << box.text.toStdString() << " / " << box.caption.toStdString()
@@ -29,6 +30,7 @@ bool ScriptedPlatform::runFileDialog(FileDialog& dialog) {
 void ScriptedPlatform::messageBox(const QString& text, const QString& caption, MessageIcon icon) {
     boxes.push_back({text, caption, icon, false});
     events.push_back("box " + text.toStdString());
+    if (const auto whileShown = std::exchange(whileNextBoxIsShown, nullptr)) whileShown();
 }
 
 void ScriptedPlatform::systemMessageBox(const QString& text, const QString& caption) {

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -53,6 +54,8 @@ class ScriptedPlatform : public Platform {
     std::vector<Box> boxes;
     std::vector<QString> helpJumps; // "file#topic"
     bool failDeletion = false;
+    // Runs while the next box is shown, as another window might.
+    std::function<void()> whileNextBoxIsShown;
     std::vector<std::string> events; // boxes and deletions, in the order they happened
 
   private:

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <memory>
 #include <stdexcept>
 
 // The boxes Convert ends in.
@@ -19,7 +20,12 @@ inline const Box kCannotConvert{"Cannot convert!", "Checkbutton Error", MessageI
 inline const Box kTempFileError{"Temp file Error.", "Error", MessageIcon::None, true};
 
 struct Window {
-    TempCurrentDir cwd;
+    Window() : cwd(std::make_unique<TempCurrentDir>()) {}
+    // A second window, in the current directory of the first.
+    struct Beside {};
+    explicit Window(Beside) {}
+
+    std::unique_ptr<TempCurrentDir> cwd;
     ScriptedPlatform platform;
     TForm1 form{setUp(platform)};
 

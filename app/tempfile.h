@@ -1,0 +1,38 @@
+// Care for the temporary file a road between binary and S-records goes
+// through: its directory may be shared with other windows and other users.
+#ifndef PELGRIN_TEMPFILE_H
+#define PELGRIN_TEMPFILE_H
+
+// An exclusive advisory lock on the current directory while the object lives.
+// Every window holds it for a road's two calls and for the deletion after it,
+// and never while a box is open, so windows in one directory take turns without
+// waiting on a user. Where the file system has no locks the road runs unlocked.
+class CurrentDirectoryLock {
+  public:
+    CurrentDirectoryLock();
+    ~CurrentDirectoryLock();
+    CurrentDirectoryLock(const CurrentDirectoryLock&) = delete;
+    CurrentDirectoryLock& operator=(const CurrentDirectoryLock&) = delete;
+
+  private:
+    int fd_;
+};
+
+enum class Claim {
+    Refused, // not a file the library may write through
+    Created, // new and empty
+    Reused,  // left by an earlier road
+};
+
+// Whether the file may carry a road: created now, or left by an earlier road as
+// a regular file of the user's with no other link. Never a symbolic link, which
+// the library would follow, nor anything else.
+Claim claimTempFile(const char* name);
+
+// Removes the file if it is a regular one and empty.
+void removeIfEmpty(const char* name);
+
+// Whether nothing is left under the name, of any kind.
+bool isGone(const char* name);
+
+#endif
