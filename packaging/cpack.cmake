@@ -26,7 +26,6 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME libpelrec1)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/triggers)
 set(CPACK_COMPONENT_RUNTIME_DESCRIPTION "ROM image conversion library
 The pelrec library converts ROM images between raw binary files, Intel HEX
 and Motorola S-records. Each of its four C calls (b2h, h2b, m2h, h2m) converts
@@ -55,12 +54,21 @@ S-records, for people who burn and debug firmware.
 
 Its one window takes the input and output files, the format of each and the
 size of the ROM, from 16 KiB to 1 MiB, and says whether the conversion
-succeeded.")
+succeeded. The command pelrec does the same conversions from scripts and
+build pipelines, and shows and checks the records of a file.")
+
+# The runtime package's control files beyond shlibs: the ldconfig trigger, and
+# the four exports with the first packaged version that has them, which
+# dpkg-shlibdeps reads for the programs built against the library.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/symbols.in ${PROJECT_BINARY_DIR}/packaging/symbols @ONLY)
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA
+    ${CMAKE_CURRENT_LIST_DIR}/triggers ${PROJECT_BINARY_DIR}/packaging/symbols)
 
 # Debian's per-package documents (copyright, changelog) and compressed manual
 # pages are added to each package's staging tree, not to a plain install.
 set(CPACK_PELGRIN_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PELGRIN_LIBDIR ${CMAKE_INSTALL_LIBDIR})
+set(CPACK_PELGRIN_STRIP ${CMAKE_STRIP})
 set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/debian_docs.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/drop_ldconfig_scripts.cmake)
 

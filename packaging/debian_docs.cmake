@@ -1,7 +1,8 @@
 # Run by CPack on the staged files of the packages before it builds them: gives
-# each package its usr/share/doc/<package>/copyright and changelog.gz and
-# compresses the manual pages, as Debian's own tools do for a plain install
-# tree. A plain `cmake --install` gets none of this.
+# each package its usr/share/doc/<package>/copyright and changelog.gz, drops
+# the compilers' notes from its binaries and compresses its manual pages, as
+# Debian's own tools do for a plain install tree. A plain `cmake --install`
+# gets none of this.
 set(prefix ${CPACK_PACKAGING_INSTALL_PREFIX})
 
 # The copyright file in Debian's machine-readable form, made from LICENSE.
@@ -37,6 +38,22 @@ function(gzip_in_place file)
   endif()
 endfunction()
 
+# CPack's strip keeps the compilers' version strings (.comment); Debian's
+# drops them too.
+function(drop_comment_sections root)
+  file(GLOB_RECURSE files ${root}/*)
+  foreach(file IN LISTS files)
+    if(IS_SYMLINK ${file})
+      continue()
+    endif()
+    file(READ ${file} magic LIMIT 4 HEX)
+    if(magic STREQUAL "7f454c46")
+      execute_process(COMMAND ${CPACK_PELGRIN_STRIP} --remove-section=.comment ${file}
+                      COMMAND_ERROR_IS_FATAL ANY)
+    endif()
+  endforeach()
+endfunction()
+
 foreach(component IN LISTS CPACK_COMPONENTS_ALL)
   string(TOUPPER ${component} upper)
   set(root ${CPACK_TEMPORARY_DIRECTORY}/${component})
@@ -44,6 +61,7 @@ foreach(component IN LISTS CPACK_COMPONENTS_ALL)
   file(WRITE ${doc}/copyright "${copyright}")
   file(WRITE ${doc}/changelog "${changelog}")
   gzip_in_place(${doc}/changelog)
+  drop_comment_sections(${root})
   file(GLOB_RECURSE pages ${root}${prefix}/share/man/*.[1-9])
   foreach(page IN LISTS pages)
     gzip_in_place(${page})
