@@ -14,6 +14,8 @@ QStringList argumentsOf(int argc, char* argv[]) {
     return arguments;
 }
 
+// Qt's handler, which gets every message but the one fatal one while the
+// application object is made, and all of them afterwards.
 QtMessageHandler qtHandler = nullptr;
 
 // How the display was asked for, for the message that it cannot be opened.
