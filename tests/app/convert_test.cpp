@@ -1,4 +1,5 @@
 #include "pelrec.h"
+#include "rows.h"
 #include "window.h"
 
 #include <QPushButton>
@@ -28,9 +29,7 @@ struct Pair {
     Reference reference;    // empty for a refused pair
 };
 
-void PrintTo(const Pair& pair, std::ostream* os) {
-    *os << pair.name;
-}
+using pelrec::testing::operator<<;
 
 const Pair kPairs[] = {
     {"BinaryToBinary", "Radiofbin", "Radiobin", &kBinary, "out.bin", {}},
@@ -93,18 +92,13 @@ TEST_P(Convert, RunsTheRoadOfThePairAndTellsTheOutcome) {
     EXPECT_EQ(readFile(pair.outputName), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(NinePairs, Convert, ::testing::ValuesIn(kPairs),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(NinePairs, Convert, ::testing::ValuesIn(kPairs), pelrec::testing::rowName);
 
 struct OutputName {
     const char* name;
     const char* typed;
     const char* settled; // for "to" Binary
 };
-
-void PrintTo(const OutputName& c, std::ostream* os) {
-    *os << c.name;
-}
 
 const OutputName kOutputNames[] = {
     {"ReplacesTheExtension", "out.hex", "out.bin"},
@@ -150,7 +144,7 @@ TEST_P(SettleOutputName, FromTheInputBoxThroughTheSaveDialog) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, SettleOutputName, ::testing::ValuesIn(kOutputNames),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         pelrec::testing::rowName);
 
 // Nothing changed since start-up: the save dialog proposes in.hex with the Intel
 // Hex filter, and the binary "in" converts at 256k into the chosen name.

@@ -1,3 +1,4 @@
+#include "rows.h"
 #include "window.h"
 
 #include <QApplication>
@@ -41,9 +42,7 @@ struct Drop {
     const char* from; // the checked "from" button afterwards
 };
 
-void PrintTo(const Drop& drop, std::ostream* os) {
-    *os << drop.name;
-}
+using pelrec::testing::operator<<;
 
 // Edit2 starts as "out.hex", Edit1 as designed ("in"), "from" Binary.
 const Drop kDrops[] = {
@@ -100,8 +99,7 @@ TEST_P(DropOn, TakesOneLocalFileAndRefusesEverythingElse) {
     EXPECT_EQ(window.romSize().currentText(), "256k");
 }
 
-INSTANTIATE_TEST_SUITE_P(Drags, DropOn, ::testing::ValuesIn(kDrops),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Drags, DropOn, ::testing::ValuesIn(kDrops), pelrec::testing::rowName);
 
 // Controls that take no drops of their own hand them to the window.
 TEST(DropOn, EveryOtherControlLeavesTheDropToTheWindow) {

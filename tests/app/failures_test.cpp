@@ -2,6 +2,7 @@
 // crashes, ends in its one box, keeps the input and leaves the temporary file of
 // a two-step road where the failure left it.
 #include "pelrec.h"
+#include "rows.h"
 #include "unprivileged.h"
 #include "window.h"
 
@@ -50,9 +51,7 @@ struct Failure {
     std::vector<Step> check = {}; // what else must hold afterwards
 };
 
-void PrintTo(const Failure& failure, std::ostream* os) {
-    *os << failure.name;
-}
+using pelrec::testing::operator<<;
 
 Step file(const char* name, const std::string& bytes) {
     return [=] { writeFile(name, bytes); };
@@ -465,8 +464,7 @@ TEST_P(Failing, EndsInItsBoxAndKeepsTheInput) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Inputs, Failing, ::testing::ValuesIn(kFailures),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Inputs, Failing, ::testing::ValuesIn(kFailures), pelrec::testing::rowName);
 
 } // namespace
 

@@ -1,3 +1,4 @@
+#include "rows.h"
 #include "window.h"
 
 #include <QAbstractButton>
@@ -28,9 +29,7 @@ struct Component {
     bool italic;
 };
 
-void PrintTo(const Component& c, std::ostream* os) {
-    *os << c.name;
-}
+using pelrec::testing::operator<<;
 
 const char kArial[] = "Arial";
 const char kSans[] = "Liberation Sans";
@@ -124,8 +123,7 @@ TEST_P(Design, UsesTheDesignedFontOrItsInstalledTwin) {
     EXPECT_EQ(font.italic(), c.italic);
 }
 
-INSTANTIATE_TEST_SUITE_P(Form1, Design, ::testing::ValuesIn(kDesign),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Form1, Design, ::testing::ValuesIn(kDesign), pelrec::testing::rowName);
 
 TEST(Form1, IsTheDesignedWindow) {
     Window window;
@@ -237,10 +235,6 @@ struct KeyPress {
     Qt::Key key;
 };
 
-void PrintTo(const KeyPress& k, std::ostream* os) {
-    *os << k.name;
-}
-
 const KeyPress kKeyPresses[] = {
     {"HelpByReturn", "Button1", Qt::Key_Return},    {"HelpByEnter", "Button1", Qt::Key_Enter},
     {"QuitByReturn", "Button2", Qt::Key_Return},    {"QuitByEnter", "Button2", Qt::Key_Enter},
@@ -267,7 +261,7 @@ TEST_P(FocusedButton, IsPressedByReturnAndEnter) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, FocusedButton, ::testing::ValuesIn(kKeyPresses),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         pelrec::testing::rowName);
 
 // The window as a person would see it, for a look without a display.
 TEST(Form1, LeavesAScreenshotInTheBuildFolder) {

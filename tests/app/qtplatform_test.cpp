@@ -1,4 +1,5 @@
 #include "qtplatform.h"
+#include "rows.h"
 #include "scriptedplatform.h"
 #include "startup.h"
 
@@ -195,9 +196,7 @@ struct Caption {
     bool system;
 };
 
-void PrintTo(const Caption& c, std::ostream* os) {
-    *os << c.name;
-}
+using pelrec::testing::operator<<;
 
 const Caption kCaptions[] = {
     {"Converted", "Converted!", "Finish", false},
@@ -229,7 +228,7 @@ TEST_P(BoxCaption, IsExactlyTheCaptionAndFitsInTheTitleBar) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Boxes, BoxCaption, ::testing::ValuesIn(kCaptions),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         pelrec::testing::rowName);
 
 struct Placement {
     const char* name;
@@ -237,10 +236,6 @@ struct Placement {
     QRect area;   // the room on the screen
     QRect help;
 };
-
-void PrintTo(const Placement& p, std::ostream* os) {
-    *os << p.name;
-}
 
 const QRect kWide(0, 0, 1280, 800);
 const QRect kSmall(0, 0, 800, 600);
@@ -267,7 +262,7 @@ TEST_P(HelpPlacement, LeavesTheMainWindowInViewWhenTheScreenHasRoom) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, HelpPlacement, ::testing::ValuesIn(kPlacements),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         pelrec::testing::rowName);
 
 // The real help, asked for from a window of the main window's size at the
 // screen's top left.

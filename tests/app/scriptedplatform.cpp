@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <filesystem>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <utility>
@@ -48,17 +47,13 @@ bool ScriptedPlatform::deleteFile(const QString& name) {
 }
 
 TempCurrentDir::TempCurrentDir() : previous_(QDir::currentPath()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "pelgrin-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-    if (!QDir::setCurrent(QString::fromStdString(path_)))
-        throw std::runtime_error("cannot enter " + path_);
+    if (!QDir::setCurrent(QString::fromStdString(dir_.path().string())))
+        throw std::runtime_error("cannot enter " + dir_.path().string());
 }
 
+// Leaves the directory before dir_ removes it.
 TempCurrentDir::~TempCurrentDir() {
     QDir::setCurrent(previous_);
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
 }
 
 std::string readFile(const QString& name) {

@@ -4,6 +4,7 @@
 #define PELGRIN_TESTS_SCRIPTEDPLATFORM_H
 
 #include "platform.h"
+#include "tempdir.h"
 
 #include <QString>
 #include <deque>
@@ -72,7 +73,7 @@ class TempCurrentDir {
 
   private:
     QString previous_;
-    std::string path_;
+    pelrec::testing::TempDir dir_;
 };
 
 std::string readFile(const QString& name);

@@ -1,3 +1,4 @@
+#include "rows.h"
 #include "window.h"
 
 #include <gtest/gtest.h>
@@ -11,9 +12,7 @@ struct Pick {
     const char* fromAfter;
 };
 
-void PrintTo(const Pick& pick, std::ostream* os) {
-    *os << pick.name;
-}
+using pelrec::testing::operator<<;
 
 const Pick kPicks[] = {
     {"BinaryExtension", "/rom/data.bin", "Radiofmot", "Radiofbin"},
@@ -43,8 +42,7 @@ TEST_P(PickInput, TakesTheNameAndItsFormatIfTheWholeRestIsAKnownExtension) {
     EXPECT_TRUE(window.radio(pick.fromAfter).isChecked());
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, PickInput, ::testing::ValuesIn(kPicks),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Names, PickInput, ::testing::ValuesIn(kPicks), pelrec::testing::rowName);
 
 TEST(PickInput, RunsTheFormatHandlerOfThePickedFormat) {
     Window window;

@@ -1,4 +1,5 @@
 #include "pelgrin_version.h"
+#include "rows.h"
 #include "window.h"
 
 #include <QFileInfo>
@@ -18,9 +19,7 @@ struct Arguments {
     const char* textStart;
 };
 
-void PrintTo(const Arguments& a, std::ostream* os) {
-    *os << a.name;
-}
+using pelrec::testing::operator<<;
 
 using Action = CommandLine::Action;
 
@@ -55,7 +54,7 @@ TEST_P(ReadCommandLine, TellsWhatToDo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, ReadCommandLine, ::testing::ValuesIn(kArguments),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         pelrec::testing::rowName);
 
 TEST(ReadCommandLine, HelpNamesTheArgumentAndTheExitStatuses) {
     const QString help = readCommandLine({"pelgrin", "--help"}).text;
@@ -88,10 +87,6 @@ struct ProgramRun {
     const char* out; // standard output, exactly; null: only its start is checked by help
     const char* errEnd;
 };
-
-void PrintTo(const ProgramRun& r, std::ostream* os) {
-    *os << r.name;
-}
 
 // No X server listens on this display and no compositor on this socket.
 const char kDeadDisplay[] = ":4711";
@@ -178,7 +173,6 @@ TEST_P(Program, EndsWithItsStatusAndSaysWhy) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, Program, ::testing::ValuesIn(kRuns),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Runs, Program, ::testing::ValuesIn(kRuns), pelrec::testing::rowName);
 
 } // namespace

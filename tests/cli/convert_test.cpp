@@ -2,6 +2,7 @@
 // standard error, and the files it leaves.
 #include "command.h"
 #include "fixtures.h"
+#include "rows.h"
 
 #include <gtest/gtest.h>
 
@@ -26,9 +27,7 @@ struct Case {
     const char* out = ""; // the start of standard output
 };
 
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.name;
-}
+using pelrec::testing::operator<<;
 
 class Convert : public ::testing::TestWithParam<Case> {};
 
@@ -301,8 +300,7 @@ const Case kCases[] = {
     {"Version", "pelrec --version", 0, {}, {}, nullptr, "pelrec " PELGRIN_TEST_VERSION "\n"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Lines, Convert, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Lines, Convert, ::testing::ValuesIn(kCases), rowName);
 
 // A failed conversion leaves the old output as it was; a good one replaces it
 // and keeps its mode.

@@ -3,6 +3,7 @@
 // as it was. This program replaces the global allocation functions to make one
 // allocation fail, so it runs apart from the other tests.
 #include "exports.h"
+#include "rows.h"
 #include "testfiles.h"
 #include "unprivileged.h"
 
@@ -120,7 +121,7 @@ TEST_P(FailingAllocation, LeavesTheOldOutputAsItWas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryExport, FailingAllocation, ::testing::ValuesIn(testing::kExports),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing::rowName);
 
 // h2b's image of a 1 MiB ROM is mapped, not allocated: a limit on the address
 // space, set in a child, makes the mapping fail.

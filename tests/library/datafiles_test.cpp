@@ -1,6 +1,7 @@
 // Whole outputs against the expected files in tests/data: the forty-byte image
 // and the records it becomes, through each conversion that writes text.
 #include "pelrec.h"
+#include "rows.h"
 #include "testfiles.h"
 
 #include <gtest/gtest.h>
@@ -19,9 +20,7 @@ struct DataCase {
     const char* expected;
 };
 
-void PrintTo(const DataCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using testing::operator<<;
 
 const DataCase kDataCases[] = {
     {"b2h", [](const char* i, const char* o) { return b2h(i, o, "256k"); }, "pattern40.bin",
@@ -43,8 +42,7 @@ TEST_P(DataFiles, ConvertToTheExpectedFile) {
     EXPECT_EQ(outcome.output, dataFile(c.expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Pattern40, DataFiles, ::testing::ValuesIn(kDataCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Pattern40, DataFiles, ::testing::ValuesIn(kDataCases), testing::rowName);
 
 } // namespace
 } // namespace pelrec

@@ -3,6 +3,7 @@
 #define PELREC_TESTS_EXPORTS_H
 
 #include "pelrec.h"
+#include "rows.h"
 
 #include <functional>
 #include <ostream>
@@ -17,10 +18,6 @@ struct Export {
     std::string validOutput; // what it becomes
     std::string emptyOutput; // what an empty input becomes
 };
-
-inline void PrintTo(const Export& e, std::ostream* os) {
-    *os << e.name;
-}
 
 inline const Export kExports[] = {
     {"b2h", [](const char* i, const char* o) { return b2h(i, o, "256k"); }, "\x01\x02\x03",

@@ -1,5 +1,6 @@
 #include "files.h"
 #include "linereader.h"
+#include "rows.h"
 #include "signalstate.h"
 #include "streams.h"
 #include "unprivileged.h"
@@ -57,9 +58,7 @@ struct CallerSignals {
     bool pending;
 };
 
-void PrintTo(const CallerSignals& c, std::ostream* os) {
-    *os << c.name;
-}
+using testing::operator<<;
 
 volatile sig_atomic_t handled = 0;
 
@@ -104,7 +103,7 @@ const CallerSignals kCallerSignals[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Callers, WritingToAPipeWithoutReader, ::testing::ValuesIn(kCallerSignals),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing::rowName);
 
 // The pieces a LineReader delivers: each piece's text, and what the rest of its
 // line shows to the record readers.

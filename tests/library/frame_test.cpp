@@ -1,5 +1,6 @@
 // What every conversion does around its records: opening, refusing, reporting.
 #include "exports.h"
+#include "rows.h"
 #include "testfiles.h"
 #include "unprivileged.h"
 
@@ -88,8 +89,7 @@ TEST_P(EveryExport, ConvertsOnAThreadWithA64KiBStack) {
     EXPECT_EQ(readFile(dir_ / "out"), readFile(dir_ / "expected"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Conversions, EveryExport, ::testing::ValuesIn(kExports),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Conversions, EveryExport, ::testing::ValuesIn(kExports), testing::rowName);
 
 } // namespace
 } // namespace pelrec

@@ -1,4 +1,5 @@
 #include "pelrec.h"
+#include "rows.h"
 #include "testfiles.h"
 
 #include <gtest/gtest.h>
@@ -30,9 +31,7 @@ struct Case {
 
 const std::string kSixteen = "000102030405060708090A0B0C0D0E0F";
 
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.name;
-}
+using testing::operator<<;
 
 const Case kCases[] = {
     {"NoDataRecordGivesABlankRom", ":020000020000FC\n:00000001FF\n", "16k", 0, blank(0x4000)},
@@ -100,8 +99,7 @@ TEST_P(HexToBinary, Converts) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Records, HexToBinary, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Records, HexToBinary, ::testing::ValuesIn(kCases), testing::rowName);
 
 TEST(HexToBinary, ConvertsARecordOf255BytesWhole) {
     std::string hex = ":FF000000";

@@ -1,4 +1,5 @@
 #include "pelrec.h"
+#include "rows.h"
 #include "testfiles.h"
 
 #include <gtest/gtest.h>
@@ -15,9 +16,7 @@ struct Case {
     std::string motorola; // the whole output
 };
 
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.name;
-}
+using testing::operator<<;
 
 const Case kCases[] = {
     {"ConvertsADataRecordAtItsFullAddress", ":0400100001020304E2\n", 0, "S20800001001020304DD\n"},
@@ -55,8 +54,7 @@ TEST_P(HexToMotorola, Converts) {
     EXPECT_EQ(outcome.console, c.result == 5 ? "Address error!\n" : "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Records, HexToMotorola, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Records, HexToMotorola, ::testing::ValuesIn(kCases), testing::rowName);
 
 TEST(HexToMotorola, SplitsADataRecordLongerThanOneS2RecordHolds) {
     std::string hex = ":FF012300";

@@ -1,4 +1,5 @@
 #include "intelhex.h"
+#include "rows.h"
 #include "streams.h"
 
 #include <gtest/gtest.h>
@@ -138,7 +139,7 @@ TEST_P(IntelReaderCases, Reads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, IntelReaderCases, ::testing::ValuesIn(kReaderCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing::rowName);
 
 TEST(IntelReader, ReadsARecordLongerThanOneReadWhole) {
     std::string record = ":FF000000";

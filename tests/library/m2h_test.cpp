@@ -1,4 +1,5 @@
 #include "pelrec.h"
+#include "rows.h"
 #include "testfiles.h"
 
 #include <gtest/gtest.h>
@@ -18,9 +19,7 @@ struct Case {
     std::string hex; // the whole output
 };
 
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.name;
-}
+using testing::operator<<;
 
 const Case kCases[] = {
     {"EmptyInputGivesTheSegmentRecordOnly", "", 0, kSeg0},
@@ -70,8 +69,7 @@ TEST_P(MotorolaToHex, Converts) {
     EXPECT_EQ(outcome.console, c.result == 5 ? "Address error!\n" : "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Records, MotorolaToHex, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Records, MotorolaToHex, ::testing::ValuesIn(kCases), testing::rowName);
 
 TEST(MotorolaToHex, NeverAnnouncesASegmentInAFileOfS1RecordsOnly) {
     std::string motorola;

@@ -3,6 +3,7 @@
 // a file they accept is well formed record by record; comparing the images they
 // give catches misplaced or lost data.
 #include "pelrec.h"
+#include "rows.h"
 #include "testfiles.h"
 
 #include <gtest/gtest.h>
@@ -116,9 +117,7 @@ const auto kOneSegmentImages = ::testing::ValuesIn(kImages, kImages + 4);
 const auto kAllImages = ::testing::ValuesIn(kImages);
 
 // Every table row has a name; failures show it instead of the row's bytes.
-template <class Row> auto operator<<(std::ostream& out, const Row& row) -> decltype(row.name, out) {
-    return out << row.name;
-}
+using testing::operator<<;
 
 template <class Param> class PeerTest : public ::testing::TestWithParam<Param> {
   protected:
@@ -130,12 +129,8 @@ template <class Param> class PeerTest : public ::testing::TestWithParam<Param> {
     TempDir dir_;
 };
 
-// Test names from the rows' names.
-struct {
-    template <class Row> std::string operator()(const ::testing::TestParamInfo<Row>& info) const {
-        return info.param.name;
-    }
-} const rowName;
+// Test names from the rows' names, of one row or of every pair of two tables'.
+using testing::rowName;
 struct {
     template <class... Rows>
     std::string operator()(const ::testing::TestParamInfo<std::tuple<Rows...>>& info) const {

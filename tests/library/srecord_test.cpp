@@ -1,3 +1,4 @@
+#include "rows.h"
 #include "srecord.h"
 #include "streams.h"
 
@@ -88,7 +89,7 @@ TEST_P(SRecordReaderCases, Reads) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, SRecordReaderCases, ::testing::ValuesIn(kReaderCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         testing::rowName);
 
 TEST(SRecordReader, KeepsThirtyTwoBitAddressesUnsigned) {
     const auto records = readRecords("S30980001234AABBCCDDEE\n");

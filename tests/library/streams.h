@@ -4,6 +4,7 @@
 #define PELREC_TESTS_STREAMS_H
 
 #include "files.h"
+#include "rows.h"
 #include "testfiles.h"
 
 #include <fcntl.h>
@@ -41,10 +42,6 @@ template <class Record> struct ReaderCase {
     std::string text;
     std::vector<Record> records;
 };
-
-template <class Record> void PrintTo(const ReaderCase<Record>& c, std::ostream* os) {
-    *os << c.name;
-}
 
 // Hands `read` an InFile of the given mode over the bytes.
 template <class Read> void readFrom(const std::string& bytes, InputMode mode, Read read) {
