@@ -67,6 +67,7 @@ Result runStep(const Step& step, InFile in, FileDescriptor out, const std::strin
         complainErrno(outName, errno != 0 ? errno : EIO);
         return kFileError;
     }
+    if (result == kFileError) complain(inName, 0, "changed its size while it was read");
     return result;
 }
 

@@ -88,10 +88,11 @@ std::optional<Source> Source::open(const std::string& path) {
         complainErrno(name, EISDIR);
         return std::nullopt;
     }
-    if (S_ISREG(info.st_mode) && path != "-")
+    if (S_ISREG(info.st_mode) && info.st_size > 0 && path != "-")
         return Source(std::move(fd), name, info.st_dev, info.st_ino);
 
-    // A stream is read once, into a file of its own.
+    // A stream, or a file that says it is empty (as the kernel's do), is read
+    // once, into a file of its own.
     FileDescriptor copy = privateTempFile();
     if (!copy.valid() || !copyAll(fd.get(), copy.get()) || ::fstat(copy.get(), &info) != 0) {
         complainErrno(name, errno);

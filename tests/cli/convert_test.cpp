@@ -168,6 +168,14 @@ const Case kCases[] = {
      {},
      {{"status", "1\n"}, {"err", "pelrec: standard output: Broken pipe\n"}},
      nullptr},
+    // A kernel file says it is empty and still has bytes to read.
+    {"KernelFile",
+     "cat /proc/version >v.bin && pelrec convert --from bin /proc/version --to hex -o out.hex && "
+     "pelrec convert v.bin -o v.hex",
+     0,
+     {{"out.hex", "v.hex"}},
+     {},
+     nullptr},
     // Several inputs, each beside itself.
     {"SeveralInputs",
      "cp pattern40.hex a.hex && cp pattern40.hex b.ihx && pelrec convert --to mot a.hex b.ihx",
