@@ -31,11 +31,9 @@ set(changelog "pelgrin (${CPACK_PACKAGE_VERSION}) unstable; urgency=medium
  -- ${CPACK_PACKAGE_CONTACT}  ${date}
 ")
 
+# As dh_compress does: no name or time in the header, so the bytes repeat.
 function(gzip_in_place file)
-  execute_process(COMMAND gzip -9nf ${file} RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "gzip ${file} failed")
-  endif()
+  execute_process(COMMAND gzip -9nf ${file} COMMAND_ERROR_IS_FATAL ANY)
 endfunction()
 
 # CPack's strip keeps the compilers' version strings (.comment); Debian's
