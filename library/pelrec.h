@@ -8,7 +8,15 @@
  *   5  a record lies outside the permitted address range
  * All arguments are NUL-terminated 8-bit strings owned by the caller. The ROM size
  * text is one of "16k" "32k" "64k" "128k" "256k" "512k" "1024k"; any other text
- * means 1024k. */
+ * means 1024k.
+ *
+ * A call may run on any thread, also one with a stack of 64 KiB. While it writes
+ * it blocks SIGPIPE and SIGXFSZ in the calling thread: a pipe without reader or
+ * the file-size limit makes it return 1, and the caller's mask, handlers and
+ * pending signals are as they were. It holds an exclusive flock(2) on a regular
+ * output from before emptying it until it closes it, so two calls writing one
+ * output take turns. It acquires its memory before it empties the output, so
+ * running short of memory leaves an old output as it was. */
 #ifndef PELREC_H
 #define PELREC_H
 
