@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The converter's one window.
 #ifndef PELGRIN_UNIT1_H
 #define PELGRIN_UNIT1_H

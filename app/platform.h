@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The services the form needs from the desktop: file dialogs, message boxes, the
 // help jump and file deletion. TForm1 is handed one of these, so a test can stand
 // in for the user.

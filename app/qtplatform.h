@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The platform services on Qt Widgets.
 #ifndef PELGRIN_QTPLATFORM_H
 #define PELGRIN_QTPLATFORM_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the program sets up before its window is created.
 #ifndef PELGRIN_STARTUP_H
 #define PELGRIN_STARTUP_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Care for the temporary file a road between binary and S-records goes
 // through: its directory may be shared with other windows and other users.
 #ifndef PELGRIN_TEMPFILE_H

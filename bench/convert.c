@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* One conversion as a program of its own: pelrec_convert b2h|h2b|m2h|h2m IN OUT [ROM].
  * Exits with the conversion's result code (9 for bad arguments). A plain C program,
  * so that its start-up costs what the floor program's does.

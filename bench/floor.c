@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The least a conversion has to do, as a program:
  *
  *   pelrec_floor IN OUT BYTES          reads IN whole into one buffer and writes

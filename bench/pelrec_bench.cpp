@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Times each conversion inside this process, on 256 KiB and 1 MiB images of
 // random bytes and of 0xFF, and on the Intel HEX and S-record files made from
 // them, in wall-clock time. Throughput is in image bytes per second, so that the four conversions

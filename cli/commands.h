@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command's verbs, each given what its options and arguments say.
 #ifndef PELREC_CLI_COMMANDS_H
 #define PELREC_CLI_COMMANDS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The convert verb: each input through the library's conversions into a
 // temporary output, which replaces the target only when all went well.
 #include "commands.h"

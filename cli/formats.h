@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command's names for formats and ROM sizes, and how it tells a file's
 // format when nobody names it.
 #ifndef PELREC_CLI_FORMATS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command's inputs and outputs. An input is read as often as the command
 // needs (strict check, ROM size, conversion), so standard input and other
 // streams are first copied into a private temporary file. An output is written

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // pelrec: the library's conversions as a command, for scripts and builds.
 #include "commands.h"
 #include "formats.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Writes pelrec.1 with help2man from the command's own --help texts: the main
 # one, and each verb's in a section of its own.
 #   -DCOMMAND=<pelrec> -DHELP2MAN=<help2man> -DINCLUDE=<pelrec.h2m> -DOUTPUT=<pelrec.1>

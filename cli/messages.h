@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every failure goes to standard error as "pelrec: FILE:LINE: what".
 #ifndef PELREC_CLI_MESSAGES_H
 #define PELREC_CLI_MESSAGES_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The info and check verbs: what a file holds, and what is wrong with it.
 #include "commands.h"
 #include "formats.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The conversions as the four exports and the pelrec command both run them: one
 // reader and one writer per format, options the command sets (a base offset for
 // text inputs) and a sink that is told in words why a conversion failed.

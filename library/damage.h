@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a strict reading finds wrong with the lines of a text input: a line that
 // is not a record, a record shorter than its count, a wrong checksum. The
 // lenient readers skip or take such lines as they stand; a reader given a sink

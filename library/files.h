@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The input and output files of one conversion. Every file is opened in binary
 // mode; the line-end conventions of the text modes are produced here.
 #ifndef PELREC_FILES_H

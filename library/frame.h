@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The frame every export runs around its conversion: open the input, open the
 // output, make the conversion ready, empty the output, convert, close both, and
 // report.

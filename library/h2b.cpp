@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Intel HEX to a binary image exactly as large as the ROM, 0xFF where no record
 // wrote.
 #include "convert.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hex text both ways: digit pairs decoded as the record readers take them, and
 // values and bytes encoded as the record writers print them, each with its
 // scalar and its vector path side by side. Nothing here touches a file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Intel HEX records: the writer used by b2h and m2h, the reader used by h2b and h2m.
 #ifndef PELREC_INTELHEX_H
 #define PELREC_INTELHEX_H

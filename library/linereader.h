@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bounded line reading shared by the three readers of text.
 //
 // Each read delivers at most 253 characters and stops after a LF, so a longer

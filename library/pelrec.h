@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* pelrec: converts ROM images between raw binary, Intel HEX and Motorola S-records.
  *
  * Each call converts one whole file into another and returns:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text of one record being written, with the running sum of the bytes its
 // fields stand for: every field is summed where it is printed, so the checksum
 // cannot drift from the text. Both record writers build their records on it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Result codes and the messages that go with them.
 #ifndef PELREC_RESULTS_H
 #define PELREC_RESULTS_H

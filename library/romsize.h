@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #ifndef PELREC_ROMSIZE_H
 #define PELREC_ROMSIZE_H
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a file holds, read the way the conversions read it: the records of each
 // type, the addresses that hold data and the damaged lines. The command's info,
 // check and --strict, and its choice of a ROM size, all rest on it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Motorola S-records: the writer used by h2m, the reader used by m2h.
 #ifndef PELREC_SRECORD_H
 #define PELREC_SRECORD_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two signals a write can raise, held off while an output is open.
 #ifndef PELREC_WRITESIGNALS_H
 #define PELREC_WRITESIGNALS_H

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Debian packages, one for each install component (tools/build.sh package):
 # libpelrec1 (runtime), libpelrec-dev (dev) and pelgrin (app).
 set(PELGRIN_PACKAGE_MAINTAINER "the pelgrin authors <maintainers@pelgrin.org>"

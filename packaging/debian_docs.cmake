@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Run by CPack on the staged files of the packages before it builds them: gives
 # each package its usr/share/doc/<package>/copyright and changelog.gz, drops
 # the compilers' notes from its binaries and compresses its manual pages, as

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Run by CPack on the built packages. CPack gives a package with a library in
 # /usr/lib a postinst and postrm that call ldconfig; the runtime package's
 # ldconfig trigger (packaging/triggers) does that job, so they are taken out.

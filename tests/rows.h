@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the table-driven tests share: a table's row is known by its name, both
 // in the test's name and when a failure prints the row.
 #ifndef PELREC_TESTS_ROWS_H

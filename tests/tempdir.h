@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A fresh temporary directory, removed with everything in it when it goes out of
 // scope. Shared by the tests and the benchmark.
 #ifndef PELREC_TESTS_TEMPDIR_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Root ignores file permissions, so a test of an unreadable file or a read-only
 // directory runs its call as an ordinary user, the same for root and everyone else.
 // A call that may kill its process, or must not change the test's, runs in a child.

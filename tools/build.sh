@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Sets up, builds and tests pelgrin, or opens its window.
 #
 #   tools/build.sh test     install what is missing, build, run every test

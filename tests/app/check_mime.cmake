@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Compiles the program's MIME package into a scratch database and checks that
 # both text formats got their file name pattern.
 file(REMOVE_RECURSE ${WORK_DIR})

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pelrec.h"
 #include "window.h"
 

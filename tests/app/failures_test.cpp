@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Convert on inputs and outputs that cannot be converted: the window never
 // crashes, ends in its one box, keeps the input and leaves the temporary file of
 // a two-step road where the failure left it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window tests run on Qt's offscreen platform, in one application object.
 #include <QApplication>
 #include <gtest/gtest.h>

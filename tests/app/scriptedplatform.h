@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Stands in for the user and the desktop: answers file dialogs from a queue and
 // records every box, help jump and deletion.
 #ifndef PELGRIN_TESTS_SCRIPTEDPLATFORM_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pelgrin_version.h"
 #include "rows.h"
 #include "window.h"

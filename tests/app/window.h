@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A fresh pelgrin window driven by the scripted user, in a fresh current directory.
 #ifndef PELGRIN_TESTS_WINDOW_H
 #define PELGRIN_TESTS_WINDOW_H

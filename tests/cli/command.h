@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the pelrec command the way a script does: a shell line in a directory of
 // its own, with "pelrec" standing for the command under test.
 #ifndef PELREC_TESTS_CLI_COMMAND_H

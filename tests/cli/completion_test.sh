@@ -1,4 +1,5 @@
 #!/bin/bash
+# SPDX-License-Identifier: MIT
 # The completion offers the verbs, each verb's options and the values they take.
 # usage: completion_test.sh <pelrec.bash-completion>
 source "$1" || exit 1

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // pelrec convert as scripts call it: each line's exit status, its messages on
 // standard error, and the files it leaves.
 #include "command.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The small files the command's tests convert, inspect and damage.
 #ifndef PELREC_TESTS_CLI_FIXTURES_H
 #define PELREC_TESTS_CLI_FIXTURES_H

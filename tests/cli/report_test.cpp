@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // pelrec info and check: what a file holds, and which of its lines are damaged.
 #include "command.h"
 #include "fixtures.h"

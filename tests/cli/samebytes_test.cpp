@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command writes what the library's four calls write for the same input and
 // ROM size, over the library's own test files and the fuzz seed corpus; where
 // the calls fail, the command fails with the same status and writes nothing.

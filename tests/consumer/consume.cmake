@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Installs the runtime and dev components under WORK/root, then builds
 # consumer.c against them twice and runs both programs.
 set(root ${WORK}/root)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Built against an installed pelrec: converts six bytes and checks the records. */
 #include <pelrec.h>
 #include <stdio.h>

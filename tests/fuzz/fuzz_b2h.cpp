@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // b2h on any bytes and ROM size: the result follows from the size alone, and
 // what it writes reads back as the image padded to the ROM, with h2b and by way
 // of S-records with h2m, m2h and h2b.

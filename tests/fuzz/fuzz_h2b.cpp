@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // h2b on any text and ROM size, in both cases of its letters: the image is
 // exactly as long as the ROM, or an address error leaves the output empty.
 #include "harness.h"

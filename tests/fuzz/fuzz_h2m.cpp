@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // h2m on any bytes, in both cases of their letters: it finishes or reports an
 // address error, and writes only whole S2 and S8 lines of upper-case hex ended by
 // LF alone.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // m2h on any bytes, in both cases of their letters: it finishes or reports an
 // address error, and its output always opens with the segment 0 record.
 #include "harness.h"

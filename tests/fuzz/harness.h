@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the four fuzz targets share: conversions run on files in a private
 // directory (on a RAM disk when there is one), the way a leading byte picks a
 // ROM size text and a padding, and a check that stops the run on an outcome no

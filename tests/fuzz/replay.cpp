@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fuzz targets' checks without libFuzzer: runs one target on every file
 // named, or in a directory named, as libFuzzer would on its seed corpus. A
 // failed check aborts, which fails the test.

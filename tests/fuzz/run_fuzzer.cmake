@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Runs one fuzz target for a bounded time on a fresh copy of its seed corpus and
 # fails on a crash, a sanitizer report, a leak, an input slower than 10 s or a
 # run past 2 GiB. Prints libFuzzer's final stats, so the log shows how much ran.

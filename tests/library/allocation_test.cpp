@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A conversion acquires all it needs before it empties its output: when any one
 // of its allocations fails, or the address space runs out, an old output stays
 // as it was. This program replaces the global allocation functions to make one

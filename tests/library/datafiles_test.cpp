@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole outputs against the expected files in tests/data: the forty-byte image
 // and the records it becomes, through each conversion that writes text.
 #include "pelrec.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The four conversions as one table, for what every one of them must do.
 #ifndef PELREC_TESTS_EXPORTS_H
 #define PELREC_TESTS_EXPORTS_H

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every way a conversion can fail on its files, through every export it applies
 // to: the result it must end in, what it must leave of its output, and that
 // nothing else is lost: the input and the files beside it keep their bytes and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What every conversion does around its records: opening, refusing, reporting.
 #include "exports.h"
 #include "rows.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hex text both ways: what the readers decode and what the writers print.
 #include "hextext.h"
 #include "testfiles.h"

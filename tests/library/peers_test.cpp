@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Independent tools for the same formats as readers of what the library writes,
 // and as writers of what it reads. objcopy and srec_cat verify every checksum, so
 // a file they accept is well formed record by record; comparing the images they

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How a process stands towards the two signals a write can raise, for tests that
 // a call leaves its caller's signals as they were.
 #ifndef PELREC_TESTS_SIGNALSTATE_H

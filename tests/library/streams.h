@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The library's own file objects over temporary files, for tests of its readers
 // and writers.
 #ifndef PELREC_TESTS_STREAMS_H

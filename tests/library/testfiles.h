@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small helpers for tests that run conversions on real files.
 #ifndef PELREC_TESTS_TESTFILES_H
 #define PELREC_TESTS_TESTFILES_H
