@@ -38,20 +38,20 @@ class MotorolaToHex {
     // false when the record lies above 1 MiB; its segment record and header are
     // written by then.
     bool convertData(const SRecord& record) {
-        const std::uint32_t bits = record.type == 1 ? 0 : record.address & kSegmentBits;
+        const auto bits =
+            static_cast<std::uint32_t>(record.type == 1 ? 0 : record.address & kSegmentBits);
         // An S2/S3 record announces its segment when it leaves the previous
         // record's; any record also does when the segment last written is not its
         // own, so that no data lands under a stale segment.
         const bool leavesPrevious = record.type != 1 && bits != segmentBits_;
         if (leavesPrevious || bits != segmentWritten_) {
-            writer_.segment(((record.address >> 16) & 0xFF) * 0x1000);
+            writer_.segment(static_cast<unsigned>((record.address >> 16) & 0xFF) * 0x1000);
             segmentWritten_ = bits;
         }
         segmentBits_ = bits;
-        writer_.begin(record.pairs, record.address & 0xFFFF, kIntelData);
+        writer_.begin(record.pairs, static_cast<unsigned>(record.address & 0xFFFF), kIntelData);
         if (record.address > kMaxAddress) {
-            reportAddressError(options_, record.line,
-                               static_cast<std::uint32_t>(record.address + options_.base), 0);
+            reportAddressError(options_, record.line, record.address + options_.base, 0);
             return false;
         }
         writer_.pairs(record.data, record.pairs);

@@ -32,10 +32,10 @@ bool SRecordReader::decode(const Piece& piece, SRecord& record) {
     const int dataBytes = record.count - addressBytes - 1;
     if (dataBytes < 0) return false;
 
-    record.address = 0;
+    std::uint32_t address = 0; // a damaged digit pair carries past 32 bits and is lost
     for (int i = 0; i < addressBytes; ++i)
-        record.address =
-            record.address * 256 + static_cast<std::uint32_t>(hexbyte(p[4 + 2 * i], p[5 + 2 * i]));
+        address = address * 256 + static_cast<std::uint32_t>(hexbyte(p[4 + 2 * i], p[5 + 2 * i]));
+    record.address = address;
     record.data = p + dataPosition;
     record.pairs = std::min(dataBytes, static_cast<int>((piece.lineLength - dataPosition) / 2));
     return true;

@@ -38,7 +38,9 @@ class SRecordWriter {
 struct SRecord {
     int type; // the type character read as one hex digit: '0' 0 ... '9' 9, letters 9 and up
     int count;
-    std::uint32_t address;
+    // After the reader's offset is taken off; wide enough that an address below
+    // the offset does not wrap back into range.
+    std::uint64_t address;
     // The first data pair, after the address, in the line reader's buffer: valid
     // until the reader's next next().
     const char* data;

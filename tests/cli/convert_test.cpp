@@ -209,6 +209,13 @@ const Case kCases[] = {
      {},
      {},
      "pelrec: flash.mot:1: record at 0x8000000 lies below the base 0x8000010\n"},
+    // Far below a base near the top of the 32 bits, not wrapped back into range.
+    {"RecordFarBelowBase",
+     "pelrec convert pattern40.mot --base 0xFFF80000 -o out.hex",
+     5,
+     {},
+     {},
+     "pelrec: pattern40.mot:1: record at 0x0 lies below the base 0xFFF80000\n"},
     {"FlashWithoutBase",
      "pelrec convert flash.mot -o out.hex",
      5,
