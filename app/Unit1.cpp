@@ -155,7 +155,7 @@ TForm1::TForm1(Platform& platform, QWidget* parent)
       SaveDialog1(platform, FileDialog::Kind::Save, kSaveFilter), ui(new Ui::TForm1),
       platform_(platform) {
     ui->setupUi(this);
-    setWindowTitle(QStringLiteral("pelgrin Ver" PELGRIN_VERSION_SHORT));
+    setWindowTitle(QStringLiteral(PELGRIN_TITLE));
     applyPixelHeights(this);
     // After the pixel heights, which a style sheet would otherwise hide from the boxes.
     setStyleSheet(kGroupBoxStyle);
@@ -187,9 +187,8 @@ void TForm1::connectHandlers() {
     onChecked(ui->Radiomot, &TForm1::RadiomotClick);
 }
 
-// The group's buttons are mutually exclusive and one of them is always checked.
-// The edit boxes take the drops themselves, so that no URL is inserted as text;
-// the window takes those on every other control.
+// An edit box would take a drop itself and insert its URL as text, so the form
+// filters the drops on the edit boxes as well as those on every other control.
 void TForm1::takeDrops() {
     setAcceptDrops(true);
     const QList<QWidget*> targets = {this, ui->Edit1, ui->Edit2, ui->ComboBox1->lineEdit()};
@@ -215,6 +214,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     return true;
 }
 
+// The group's buttons are mutually exclusive and one of them is always checked.
 const Format& TForm1::checkedFrom() const {
     for (const Format& format : kFormats) {
         if ((ui.get()->*format.from)->isChecked()) return format;

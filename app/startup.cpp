@@ -78,7 +78,7 @@ void setUpApplication(Platform& platform) {
     QApplication::setWindowIcon(programIcon());
     // Only the application's title, not a display name: Qt would append that to
     // every other window's caption.
-    platform.Title = QStringLiteral("pelgrin Ver" PELGRIN_VERSION_SHORT);
+    platform.Title = QStringLiteral(PELGRIN_TITLE);
     platform.HelpFile = QStringLiteral("pelgrin.hlp");
     // Same widths as the designed fonts, so captions fit their boxes as designed.
     QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
