@@ -21,12 +21,8 @@ struct Sample {
 
 std::vector<Sample> samples() {
     std::vector<Sample> all;
-    for (const char* name : {"pattern40.bin", "pattern40.hex", "pattern40.mot"}) {
-        const std::string path = std::string(PELREC_TEST_DATA) + "/" + name;
-        all.push_back({path, std::filesystem::path(path).extension() == ".bin"   ? "bin"
-                             : std::filesystem::path(path).extension() == ".hex" ? "hex"
-                                                                                 : "mot"});
-    }
+    for (const char* format : {"bin", "hex", "mot"})
+        all.push_back({std::string(PELREC_TEST_DATA) + "/pattern40." + format, format});
     // Each target's seeds are inputs of the format it reads.
     const std::pair<const char*, const char*> kCorpora[] = {
         {"b2h", "bin"}, {"h2b", "hex"}, {"h2m", "hex"}, {"m2h", "mot"}};
