@@ -26,47 +26,30 @@ struct Pair {
     const char* from; // radio buttons
     const char* to;
     const std::string* input;
-    const char* outputName; // as settled from "out"
-    Reference reference;    // empty for a refused pair
+    const char* outputName;   // as settled from "out"
+    Reference reference = {}; // none for a refused pair
 };
 
 using pelrec::testing::operator<<;
 
+// clang-format off
 const Pair kPairs[] = {
-    {"BinaryToBinary", "Radiofbin", "Radiobin", &kBinary, "out.bin", {}},
-    {"BinaryToIntelHex", "Radiofbin", "Radiohex", &kBinary, "out.hex",
-     [](const char* in, const char* out) { b2h(in, out, "16k"); }},
-    {"BinaryToMotorola", "Radiofbin", "Radiomot", &kBinary, "out.mot",
-     [](const char* in, const char* out) {
-         b2h(in, "reference.hex", "16k");
-         h2m("reference.hex", out);
-     }},
-    {"IntelHexToBinary", "Radiofhex", "Radiobin", &kIntelHex, "out.bin",
-     [](const char* in, const char* out) { h2b(in, out, "16k"); }},
-    {"IntelHexToIntelHex", "Radiofhex", "Radiohex", &kIntelHex, "out.hex", {}},
-    {"IntelHexToMotorola", "Radiofhex", "Radiomot", &kIntelHex, "out.mot",
-     [](const char* in, const char* out) { h2m(in, out); }},
-    {"MotorolaToBinary", "Radiofmot", "Radiobin", &kMotorola, "out.bin",
-     [](const char* in, const char* out) {
-         m2h(in, "reference.hex");
-         h2b("reference.hex", out, "16k");
-     }},
-    {"MotorolaToIntelHex", "Radiofmot", "Radiohex", &kMotorola, "out.hex",
-     [](const char* in, const char* out) { m2h(in, out); }},
-    {"MotorolaToMotorola", "Radiofmot", "Radiomot", &kMotorola, "out.mot", {}},
+    {.name = "BinaryToBinary", .from = "Radiofbin", .to = "Radiobin", .input = &kBinary, .outputName = "out.bin"},
+    {.name = "BinaryToIntelHex", .from = "Radiofbin", .to = "Radiohex", .input = &kBinary, .outputName = "out.hex", .reference = [](const char* in, const char* out) { b2h(in, out, "16k"); }},
+    {.name = "BinaryToMotorola", .from = "Radiofbin", .to = "Radiomot", .input = &kBinary, .outputName = "out.mot", .reference = [](const char* in, const char* out) { b2h(in, "reference.hex", "16k"); h2m("reference.hex", out); }},
+    {.name = "IntelHexToBinary", .from = "Radiofhex", .to = "Radiobin", .input = &kIntelHex, .outputName = "out.bin", .reference = [](const char* in, const char* out) { h2b(in, out, "16k"); }},
+    {.name = "IntelHexToIntelHex", .from = "Radiofhex", .to = "Radiohex", .input = &kIntelHex, .outputName = "out.hex"},
+    {.name = "IntelHexToMotorola", .from = "Radiofhex", .to = "Radiomot", .input = &kIntelHex, .outputName = "out.mot", .reference = [](const char* in, const char* out) { h2m(in, out); }},
+    {.name = "MotorolaToBinary", .from = "Radiofmot", .to = "Radiobin", .input = &kMotorola, .outputName = "out.bin", .reference = [](const char* in, const char* out) { m2h(in, "reference.hex"); h2b("reference.hex", out, "16k"); }},
+    {.name = "MotorolaToIntelHex", .from = "Radiofmot", .to = "Radiohex", .input = &kMotorola, .outputName = "out.hex", .reference = [](const char* in, const char* out) { m2h(in, out); }},
+    {.name = "MotorolaToMotorola", .from = "Radiofmot", .to = "Radiomot", .input = &kMotorola, .outputName = "out.mot"},
 };
+// clang-format on
 
 class Converting : public ::testing::Test {
   protected:
     Window window;
 
-    void choose(const char* from, const char* to, const QString& input, const QString& output) {
-        window.radio(from).setChecked(true);
-        window.radio(to).setChecked(true);
-        window.edit("Edit1").setText(input);
-        window.edit("Edit2").setText(output);
-        window.romSize().setEditText("16k");
-    }
     void convert() { window.form.Button5Click(); }
 };
 
@@ -75,7 +58,7 @@ class Convert : public Converting, public ::testing::WithParamInterface<Pair> {}
 TEST_P(Convert, RunsTheRoadOfThePairAndTellsTheOutcome) {
     const Pair& pair = GetParam();
     writeFile("in.dat", *pair.input);
-    choose(pair.from, pair.to, "in.dat", "out");
+    window.choose(pair.from, pair.to, "in.dat", "out");
     convert();
 
     EXPECT_EQ(window.edit("Edit2").text(), pair.outputName);
@@ -173,7 +156,7 @@ TEST_F(Converting, GoesOnWithAnEmptyNameAfterACancelledSaveDialog) {
 
 TEST_F(Converting, DeletesTheTemporaryFileOnlyAfterTheBoxIsDismissed) {
     writeFile("in.mot", kMotorola);
-    choose("Radiofmot", "Radiobin", "in.mot", "out");
+    window.choose("Radiofmot", "Radiobin", "in.mot", "out");
     convert();
     EXPECT_EQ(window.platform.events,
               std::vector<std::string>({"box Converted!", "delete pelgrin.tmp"}));
@@ -183,7 +166,7 @@ TEST_F(Converting, DeletesTheTemporaryFileOnlyAfterTheBoxIsDismissed) {
 TEST_F(Converting, TellsAFailedDeletionInASystemBox) {
     writeFile("in.bin", kBinary);
     window.platform.failDeletion = true;
-    choose("Radiofbin", "Radiomot", "in.bin", "out");
+    window.choose("Radiofbin", "Radiomot", "in.bin", "out");
     convert();
     EXPECT_EQ(window.platform.boxes, std::vector<Box>({kConverted, kTempFileError}));
     EXPECT_TRUE(fileExists("pelgrin.tmp"));
@@ -191,8 +174,7 @@ TEST_F(Converting, TellsAFailedDeletionInASystemBox) {
 
 TEST_F(Converting, PassesTheRomSizeTextAsTyped) {
     writeFile("in.bin", std::string(20000, '\x55'));
-    choose("Radiofbin", "Radiohex", "in.bin", "out");
-    window.romSize().setEditText("2M"); // anything unknown means 1024k
+    window.choose("Radiofbin", "Radiohex", "in.bin", "out", "2M"); // anything unknown means 1024k
     convert();
     EXPECT_EQ(window.platform.boxes, std::vector<Box>{kConverted});
     b2h("in.bin", "reference.hex", "1024k");
@@ -201,7 +183,8 @@ TEST_F(Converting, PassesTheRomSizeTextAsTyped) {
 
 TEST_F(Converting, HandsNonAsciiNamesToTheLibrary) {
     writeFile(QString::fromUtf8("dätä.hex"), kIntelHex);
-    choose("Radiofhex", "Radiomot", QString::fromUtf8("dätä.hex"), QString::fromUtf8("ausgäbe"));
+    window.choose("Radiofhex", "Radiomot", QString::fromUtf8("dätä.hex"),
+                  QString::fromUtf8("ausgäbe"));
     convert();
     EXPECT_EQ(window.platform.boxes, std::vector<Box>{kConverted});
     writeFile("in.hex", kIntelHex);

@@ -34,7 +34,13 @@ enum class Temp {
 };
 
 // What the settled output name leads to afterwards.
-enum class Output { Absent, Empty, NotChecked };
+enum class Output {
+    Absent,
+    Empty,
+    Holds,      // exactly the row's bytes
+    IsTheInput, // the input, which the row's checks of the input cover
+    Directory,  // the directory the row made
+};
 
 using Step = std::function<void()>;
 
@@ -42,12 +48,13 @@ struct Failure {
     const char* name;
     const char* from;
     const char* to;
-    const char* input;       // Edit1
-    std::vector<Step> setUp; // makes what the case needs in the current directory
-    const char* output;      // Edit2, typed with the extension it keeps
-    Box box;                 // the one box shown
-    Temp temp;
-    Output left;
+    const char* input;            // Edit1
+    std::vector<Step> setUp = {}; // makes what the case needs in the current directory
+    const char* output;           // Edit2, typed with the extension it keeps
+    Box box;                      // the one box shown
+    Temp temp = Temp::Absent;
+    Output left = Output::Absent;
+    std::string holds = {};       // with Output::Holds
     bool unprivileged = false;    // rests on permissions, which root ignores
     std::vector<Step> check = {}; // what else must hold afterwards
 };
@@ -96,309 +103,52 @@ Step isASymlink(const char* name) {
 }
 
 // ROM size 16k throughout. The second row of a pair goes through the temporary file.
+// clang-format off
 const Failure kFailures[] = {
-    {"InputMissing",
-     "Radiofhex",
-     "Radiobin",
-     "missing.hex",
-     {},
-     "out.bin",
-     kError,
-     Temp::Absent,
-     Output::Absent},
-    {"InputMissingViaTheTemporaryFile",
-     "Radiofbin",
-     "Radiomot",
-     "missing.bin",
-     {},
-     "out.mot",
-     kError,
-     Temp::Absent,
-     Output::Absent},
-    {"InputIsADirectory",
-     "Radiofmot",
-     "Radiohex",
-     "dir.mot",
-     {directory("dir.mot")},
-     "out.hex",
-     kError,
-     Temp::Absent,
-     Output::Absent},
-    {"InputIsADirectoryViaTheTemporaryFile",
-     "Radiofmot",
-     "Radiobin",
-     "dir.mot",
-     {directory("dir.mot")},
-     "out.bin",
-     kError,
-     Temp::Absent,
-     Output::Absent},
-    {"InputIsAFifo",
-     "Radiofhex",
-     "Radiomot",
-     "fifo.hex",
-     {fifo("fifo.hex")},
-     "out.mot",
-     kError,
-     Temp::Absent,
-     Output::Absent},
-    {"InputIsAFifoViaTheTemporaryFile",
-     "Radiofbin",
-     "Radiomot",
-     "fifo.bin",
-     {fifo("fifo.bin")},
-     "out.mot",
-     kError,
-     Temp::Absent,
-     Output::Absent},
-    {"InputIsADevice",
-     "Radiofbin",
-     "Radiohex",
-     "/dev/null",
-     {},
-     "out.hex",
-     kError,
-     Temp::Absent,
-     Output::Absent},
-    {"InputIsADeviceViaTheTemporaryFile",
-     "Radiofmot",
-     "Radiobin",
-     "/dev/null",
-     {},
-     "out.bin",
-     kError,
-     Temp::Absent,
-     Output::Absent},
-    {"InputUnreadable",
-     "Radiofhex",
-     "Radiobin",
-     "in.hex",
-     {unreadable("in.hex", kIntelHex)},
-     "out.bin",
-     kError,
-     Temp::Absent,
-     Output::Absent,
-     true},
-    {"InputUnreadableViaTheTemporaryFile",
-     "Radiofbin",
-     "Radiomot",
-     "in.bin",
-     {unreadable("in.bin", kBinary)},
-     "out.mot",
-     kError,
-     Temp::Absent,
-     Output::Absent,
-     true},
+    {.name = "InputMissing", .from = "Radiofhex", .to = "Radiobin", .input = "missing.hex", .output = "out.bin", .box = kError},
+    {.name = "InputMissingViaTheTemporaryFile", .from = "Radiofbin", .to = "Radiomot", .input = "missing.bin", .output = "out.mot", .box = kError},
+    {.name = "InputIsADirectory", .from = "Radiofmot", .to = "Radiohex", .input = "dir.mot", .setUp = {directory("dir.mot")}, .output = "out.hex", .box = kError},
+    {.name = "InputIsADirectoryViaTheTemporaryFile", .from = "Radiofmot", .to = "Radiobin", .input = "dir.mot", .setUp = {directory("dir.mot")}, .output = "out.bin", .box = kError},
+    {.name = "InputIsAFifo", .from = "Radiofhex", .to = "Radiomot", .input = "fifo.hex", .setUp = {fifo("fifo.hex")}, .output = "out.mot", .box = kError},
+    {.name = "InputIsAFifoViaTheTemporaryFile", .from = "Radiofbin", .to = "Radiomot", .input = "fifo.bin", .setUp = {fifo("fifo.bin")}, .output = "out.mot", .box = kError},
+    {.name = "InputIsADevice", .from = "Radiofbin", .to = "Radiohex", .input = "/dev/null", .output = "out.hex", .box = kError},
+    {.name = "InputIsADeviceViaTheTemporaryFile", .from = "Radiofmot", .to = "Radiobin", .input = "/dev/null", .output = "out.bin", .box = kError},
+    {.name = "InputUnreadable", .from = "Radiofhex", .to = "Radiobin", .input = "in.hex", .setUp = {unreadable("in.hex", kIntelHex)}, .output = "out.bin", .box = kError, .unprivileged = true},
+    {.name = "InputUnreadableViaTheTemporaryFile", .from = "Radiofbin", .to = "Radiomot", .input = "in.bin", .setUp = {unreadable("in.bin", kBinary)}, .output = "out.mot", .box = kError, .unprivileged = true},
     // Intel HEX under the Motorola extension, so the settled name is the input's.
-    {"OutputIsTheInput",
-     "Radiofhex",
-     "Radiomot",
-     "same.mot",
-     {file("same.mot", kIntelHex)},
-     "same.mot",
-     kError,
-     Temp::Absent,
-     Output::NotChecked},
+    {.name = "OutputIsTheInput", .from = "Radiofhex", .to = "Radiomot", .input = "same.mot", .setUp = {file("same.mot", kIntelHex)}, .output = "same.mot", .box = kError, .left = Output::IsTheInput},
     // Neither call of the road sees both names: the window itself refuses.
-    {"OutputIsTheInputViaTheTemporaryFile",
-     "Radiofbin",
-     "Radiomot",
-     "same.mot",
-     {file("same.mot", kBinary)},
-     "same.mot",
-     kError,
-     Temp::Absent,
-     Output::NotChecked},
-    {"InputIsTheTemporaryFile",
-     "Radiofbin",
-     "Radiomot",
-     "pelgrin.tmp",
-     {file("pelgrin.tmp", kBinary)},
-     "out.mot",
-     kError,
-     Temp::IsTheInput,
-     Output::Absent},
-    // Not a failure: an empty input converts.
-    {"EmptyInput",
-     "Radiofbin",
-     "Radiohex",
-     "empty.bin",
-     {file("empty.bin", "")},
-     "out.hex",
-     kConverted,
-     Temp::Absent,
-     Output::NotChecked},
-    {"EmptyInputViaTheTemporaryFile",
-     "Radiofmot",
-     "Radiobin",
-     "empty.mot",
-     {file("empty.mot", "")},
-     "out.bin",
-     kConverted,
-     Temp::Absent,
-     Output::NotChecked},
-    {"BinaryLargerThanTheRom",
-     "Radiofbin",
-     "Radiohex",
-     "big.bin",
-     {file("big.bin", std::string(16385, '\x55'))},
-     "out.hex",
-     kError,
-     Temp::Absent,
-     Output::Empty},
+    {.name = "OutputIsTheInputViaTheTemporaryFile", .from = "Radiofbin", .to = "Radiomot", .input = "same.mot", .setUp = {file("same.mot", kBinary)}, .output = "same.mot", .box = kError, .left = Output::IsTheInput},
+    {.name = "InputIsTheTemporaryFile", .from = "Radiofbin", .to = "Radiomot", .input = "pelgrin.tmp", .setUp = {file("pelgrin.tmp", kBinary)}, .output = "out.mot", .box = kError, .temp = Temp::IsTheInput},
+    // Not a failure: an empty input converts, to an end record or an image of FF.
+    {.name = "EmptyInput", .from = "Radiofbin", .to = "Radiohex", .input = "empty.bin", .setUp = {file("empty.bin", "")}, .output = "out.hex", .box = kConverted, .left = Output::Holds, .holds = ":020000020000FC\r\n:00000001FF\r\n"},
+    {.name = "EmptyInputViaTheTemporaryFile", .from = "Radiofmot", .to = "Radiobin", .input = "empty.mot", .setUp = {file("empty.mot", "")}, .output = "out.bin", .box = kConverted, .left = Output::Holds, .holds = std::string(16384, '\xFF')},
+    {.name = "BinaryLargerThanTheRom", .from = "Radiofbin", .to = "Radiohex", .input = "big.bin", .setUp = {file("big.bin", std::string(16385, '\x55'))}, .output = "out.hex", .box = kError, .left = Output::Empty},
     // h2m is not called.
-    {"BinaryLargerThanTheRomViaTheTemporaryFile",
-     "Radiofbin",
-     "Radiomot",
-     "big.bin",
-     {file("big.bin", std::string(16385, '\x55'))},
-     "out.mot",
-     kError,
-     Temp::Empty,
-     Output::Absent},
-    {"OutputInAReadOnlyDirectory",
-     "Radiofhex",
-     "Radiomot",
-     "in.hex",
-     {file("in.hex", kIntelHex), readOnlyDirectory("readonly")},
-     "readonly/out.mot",
-     kError,
-     Temp::Absent,
-     Output::Absent,
-     true},
-    {"OutputInAReadOnlyDirectoryViaTheTemporaryFile",
-     "Radiofbin",
-     "Radiomot",
-     "in.bin",
-     {file("in.bin", kBinary), readOnlyDirectory("readonly")},
-     "readonly/out.mot",
-     kError,
-     Temp::FirstStep,
-     Output::Absent,
-     true},
-    {"OutputInAMissingDirectory",
-     "Radiofhex",
-     "Radiobin",
-     "in.hex",
-     {file("in.hex", kIntelHex)},
-     "missing/out.bin",
-     kError,
-     Temp::Absent,
-     Output::Absent},
-    {"OutputInAMissingDirectoryViaTheTemporaryFile",
-     "Radiofmot",
-     "Radiobin",
-     "in.mot",
-     {file("in.mot", kMotorola)},
-     "missing/out.bin",
-     kError,
-     Temp::FirstStep,
-     Output::Absent},
-    {"OutputNamingADirectory",
-     "Radiofbin",
-     "Radiohex",
-     "in.bin",
-     {file("in.bin", kBinary), directory("out.hex")},
-     "out.hex",
-     kError,
-     Temp::Absent,
-     Output::NotChecked},
-    {"OutputNamingADirectoryViaTheTemporaryFile",
-     "Radiofmot",
-     "Radiobin",
-     "in.mot",
-     {file("in.mot", kMotorola), directory("out.bin")},
-     "out.bin",
-     kError,
-     Temp::FirstStep,
-     Output::NotChecked},
+    {.name = "BinaryLargerThanTheRomViaTheTemporaryFile", .from = "Radiofbin", .to = "Radiomot", .input = "big.bin", .setUp = {file("big.bin", std::string(16385, '\x55'))}, .output = "out.mot", .box = kError, .temp = Temp::Empty},
+    {.name = "OutputInAReadOnlyDirectory", .from = "Radiofhex", .to = "Radiomot", .input = "in.hex", .setUp = {file("in.hex", kIntelHex), readOnlyDirectory("readonly")}, .output = "readonly/out.mot", .box = kError, .unprivileged = true},
+    {.name = "OutputInAReadOnlyDirectoryViaTheTemporaryFile", .from = "Radiofbin", .to = "Radiomot", .input = "in.bin", .setUp = {file("in.bin", kBinary), readOnlyDirectory("readonly")}, .output = "readonly/out.mot", .box = kError, .temp = Temp::FirstStep, .unprivileged = true},
+    {.name = "OutputInAMissingDirectory", .from = "Radiofhex", .to = "Radiobin", .input = "in.hex", .setUp = {file("in.hex", kIntelHex)}, .output = "missing/out.bin", .box = kError},
+    {.name = "OutputInAMissingDirectoryViaTheTemporaryFile", .from = "Radiofmot", .to = "Radiobin", .input = "in.mot", .setUp = {file("in.mot", kMotorola)}, .output = "missing/out.bin", .box = kError, .temp = Temp::FirstStep},
+    {.name = "OutputNamingADirectory", .from = "Radiofbin", .to = "Radiohex", .input = "in.bin", .setUp = {file("in.bin", kBinary), directory("out.hex")}, .output = "out.hex", .box = kError, .left = Output::Directory},
+    {.name = "OutputNamingADirectoryViaTheTemporaryFile", .from = "Radiofmot", .to = "Radiobin", .input = "in.mot", .setUp = {file("in.mot", kMotorola), directory("out.bin")}, .output = "out.bin", .box = kError, .temp = Temp::FirstStep, .left = Output::Directory},
     // The end record is tested under segment 0x2000, beyond a 16k ROM; nothing
     // has been written by then.
-    {"IntelHexBeyondTheRom",
-     "Radiofhex",
-     "Radiobin",
-     "in.hex",
-     {file("in.hex", ":020000022000DC\n:00000001FF\n")},
-     "out.bin",
-     kError,
-     Temp::Absent,
-     Output::Empty},
-    {"MotorolaAboveOneMebibyte",
-     "Radiofmot",
-     "Radiohex",
-     "in.mot",
-     {file("in.mot", "S3068000123455D0\n")},
-     "out.hex",
-     kError,
-     Temp::Absent,
-     Output::NotChecked},
+    {.name = "IntelHexBeyondTheRom", .from = "Radiofhex", .to = "Radiobin", .input = "in.hex", .setUp = {file("in.hex", ":020000022000DC\n:00000001FF\n")}, .output = "out.bin", .box = kError, .left = Output::Empty},
+    // m2h stops at the record's address, the output as far as it was written.
+    {.name = "MotorolaAboveOneMebibyte", .from = "Radiofmot", .to = "Radiohex", .input = "in.mot", .setUp = {file("in.mot", "S3068000123455D0\n")}, .output = "out.hex", .box = kError, .left = Output::Holds, .holds = ":020000020000FC\r\n:01123400"},
     // m2h reads addresses up to 1 MiB; h2b then refuses one beyond a 16k ROM.
-    {"MotorolaBeyondTheRomViaTheTemporaryFile",
-     "Radiofmot",
-     "Radiobin",
-     "in.mot",
-     {file("in.mot", "S2080100000102030474\n")},
-     "out.bin",
-     kError,
-     Temp::FirstStep,
-     Output::Empty},
+    {.name = "MotorolaBeyondTheRomViaTheTemporaryFile", .from = "Radiofmot", .to = "Radiobin", .input = "in.mot", .setUp = {file("in.mot", "S2080100000102030474\n")}, .output = "out.bin", .box = kError, .temp = Temp::FirstStep, .left = Output::Empty},
     // Planted by someone who may write to the directory: the window makes no
     // call through it.
-    {"TemporaryFileIsASymlinkToAFileOfTheUsers",
-     "Radiofbin",
-     "Radiomot",
-     "in.bin",
-     {file("in.bin", kBinary), file("victim", "precious"), symlink("victim", "pelgrin.tmp")},
-     "out.mot",
-     kError,
-     Temp::AsPlanted,
-     Output::Absent,
-     false,
-     {holds("victim", "precious"), isASymlink("pelgrin.tmp")}},
-    {"TemporaryFileIsADanglingSymlink",
-     "Radiofmot",
-     "Radiobin",
-     "in.mot",
-     {file("in.mot", kMotorola), symlink("planted", "pelgrin.tmp")},
-     "out.bin",
-     kError,
-     Temp::AsPlanted,
-     Output::Absent,
-     false,
-     {absent("planted"), isASymlink("pelgrin.tmp")}},
-    {"TemporaryFileHasASecondLink",
-     "Radiofbin",
-     "Radiomot",
-     "in.bin",
-     {file("in.bin", kBinary), file("other", "another's"), hardLink("other", "pelgrin.tmp")},
-     "out.mot",
-     kError,
-     Temp::AsPlanted,
-     Output::Absent,
-     false,
-     {holds("other", "another's")}},
-    {"TemporaryFileIsADirectory",
-     "Radiofbin",
-     "Radiomot",
-     "in.bin",
-     {file("in.bin", kBinary), directory("pelgrin.tmp")},
-     "out.mot",
-     kError,
-     Temp::AsPlanted,
-     Output::Absent},
+    {.name = "TemporaryFileIsASymlinkToAFileOfTheUsers", .from = "Radiofbin", .to = "Radiomot", .input = "in.bin", .setUp = {file("in.bin", kBinary), file("victim", "precious"), symlink("victim", "pelgrin.tmp")}, .output = "out.mot", .box = kError, .temp = Temp::AsPlanted, .check = {holds("victim", "precious"), isASymlink("pelgrin.tmp")}},
+    {.name = "TemporaryFileIsADanglingSymlink", .from = "Radiofmot", .to = "Radiobin", .input = "in.mot", .setUp = {file("in.mot", kMotorola), symlink("planted", "pelgrin.tmp")}, .output = "out.bin", .box = kError, .temp = Temp::AsPlanted, .check = {absent("planted"), isASymlink("pelgrin.tmp")}},
+    {.name = "TemporaryFileHasASecondLink", .from = "Radiofbin", .to = "Radiomot", .input = "in.bin", .setUp = {file("in.bin", kBinary), file("other", "another's"), hardLink("other", "pelgrin.tmp")}, .output = "out.mot", .box = kError, .temp = Temp::AsPlanted, .check = {holds("other", "another's")}},
+    {.name = "TemporaryFileIsADirectory", .from = "Radiofbin", .to = "Radiomot", .input = "in.bin", .setUp = {file("in.bin", kBinary), directory("pelgrin.tmp")}, .output = "out.mot", .box = kError, .temp = Temp::AsPlanted},
     // Not a failure: one left by an earlier road that failed is the user's own.
-    {"StaleTemporaryFileOfTheUsers",
-     "Radiofbin",
-     "Radiomot",
-     "in.bin",
-     {file("in.bin", kBinary), file("pelgrin.tmp", "stale")},
-     "out.mot",
-     kConverted,
-     Temp::Absent,
-     Output::NotChecked,
-     false,
-     {holds("out.mot", "S207000000010203F2\nS804000000FB\n")}},
+    {.name = "StaleTemporaryFileOfTheUsers", .from = "Radiofbin", .to = "Radiomot", .input = "in.bin", .setUp = {file("in.bin", kBinary), file("pelgrin.tmp", "stale")}, .output = "out.mot", .box = kConverted, .left = Output::Holds, .holds = "S207000000010203F2\nS804000000FB\n"},
 };
+// clang-format on
 
 // The road's first call run again on the input, into "reference.hex".
 std::string firstStepOf(const Failure& failure) {
@@ -421,11 +171,7 @@ TEST_P(Failing, EndsInItsBoxAndKeepsTheInput) {
     const bool inputIsAFile = QFileInfo(failure.input).isFile();
     const std::string input = inputIsAFile ? readFile(failure.input) : "";
 
-    window.radio(failure.from).setChecked(true);
-    window.radio(failure.to).setChecked(true);
-    window.edit("Edit1").setText(failure.input);
-    window.edit("Edit2").setText(failure.output);
-    window.romSize().setEditText("16k");
+    window.choose(failure.from, failure.to, failure.input, failure.output);
     const auto convert = [this, &failure] {
         window.form.Button5Click();
         const bool asExpected = window.platform.boxes == std::vector<Box>{failure.box} &&
@@ -458,10 +204,22 @@ TEST_P(Failing, EndsInItsBoxAndKeepsTheInput) {
         break;
     }
     for (const Step& step : failure.check) step();
-    if (failure.left == Output::Absent) {
+    switch (failure.left) {
+    case Output::Absent:
         EXPECT_FALSE(fileExists(failure.output));
-    } else if (failure.left == Output::Empty) {
+        break;
+    case Output::Empty:
         EXPECT_EQ(readFile(failure.output), "");
+        break;
+    case Output::Holds:
+        EXPECT_EQ(readFile(failure.output), failure.holds);
+        break;
+    case Output::IsTheInput:
+        EXPECT_STREQ(failure.output, failure.input);
+        break;
+    case Output::Directory:
+        EXPECT_TRUE(QFileInfo(failure.output).isDir());
+        break;
     }
 }
 
@@ -476,11 +234,7 @@ namespace {
 class TwoWindowsInOneDirectory : public ::testing::Test {
   protected:
     static void choose(Window& window, const char* input, const char* output) {
-        window.radio("Radiofbin").setChecked(true);
-        window.radio("Radiomot").setChecked(true);
-        window.edit("Edit1").setText(input);
-        window.edit("Edit2").setText(output);
-        window.romSize().setEditText("16k");
+        window.choose("Radiofbin", "Radiomot", input, output);
     }
     // Whether another window could take the directory's lock now.
     static bool lockIsFree() {

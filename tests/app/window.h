@@ -39,6 +39,17 @@ struct Window {
     QRadioButton& radio(const char* name) { return widget<QRadioButton>(name); }
     QComboBox& romSize() { return widget<QComboBox>("ComboBox1"); }
 
+    // Checks a "from" and a "to" button and fills both edit boxes and the ROM size,
+    // as a user does before pressing Convert.
+    void choose(const char* from, const char* to, const QString& input, const QString& output,
+                const QString& rom = QStringLiteral("16k")) {
+        radio(from).setChecked(true);
+        radio(to).setChecked(true);
+        edit("Edit1").setText(input);
+        edit("Edit2").setText(output);
+        romSize().setEditText(rom);
+    }
+
   private:
     static Platform& setUp(Platform& platform) {
         setUpApplication(platform);
