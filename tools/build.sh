@@ -5,7 +5,8 @@
 #   tools/build.sh test     install what is missing, build, run every test
 #                           (a normal build, one under ASan + UBSan, and a clang
 #                           build that fuzzes each conversion for a minute)
-#   tools/build.sh window   install what is missing, build, open the window
+#   tools/build.sh window   say so if there is no display; else install what is
+#                           missing, build the program alone and open its window
 #   tools/build.sh fuzz [seconds]
 #                           fuzz each conversion longer (600 s unless told)
 #   tools/build.sh package  build Release with Debian's hardening flags, write
@@ -49,11 +50,15 @@ install_missing() { # [package...], the set-up list unless told
   fi
 }
 
-configure_and_build() { # build-dir, extra cmake arguments...
+configure() { # build-dir, extra cmake arguments...
   local dir=$1
   shift
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELREC_WERROR=ON "$@"
-  cmake --build "$dir" --parallel "$(nproc)"
+}
+
+configure_and_build() { # build-dir, extra cmake arguments...
+  configure "$@"
+  cmake --build "$1" --parallel "$(nproc)"
 }
 
 run_tests() {
@@ -99,12 +104,18 @@ build_packages() {
   return $status
 }
 
-open_window() {
-  configure_and_build build
+# Said before anything is installed or built.
+need_display() {
   if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "No display: set DISPLAY (X11) or WAYLAND_DISPLAY to open the pelgrin window." >&2
     exit 1
   fi
+}
+
+# Only the program and what it loads (the library, its help file and icons), no test.
+open_window() {
+  configure build
+  cmake --build build --parallel "$(nproc)" --target pelgrin
   exec build/app/pelgrin
 }
 
@@ -114,6 +125,7 @@ test)
   run_tests
   ;;
 window)
+  need_display
   install_missing
   open_window
   ;;
