@@ -25,11 +25,75 @@ const char kDescription[] =
     "Converts ROM images between raw binary, Intel HEX and Motorola S-records.\n"
     "Opens the converter window; given FILE, the window starts with FILE as its\n"
     "input, and with its \"from\" format when the rest of FILE's name after its\n"
-    "first '.' is bin, hex or mot.";
+    "first '.' is bin, hex or mot.\n"
+    "Qt's standard options, such as -style NAME, -platform NAME and -reverse, go\n"
+    "to Qt.";
 const char kExitStatus[] = "\nExit status:\n"
-                           "  0  the window was closed, or --help or --version was given\n"
-                           "  1  no display could be opened\n"
-                           "  2  the command line was not understood\n";
+                           "  0   the window was closed, or --help or --version was given\n"
+                           "  1   no display could be opened\n"
+                           "  64  the command line was not understood\n";
+
+// How a Qt option takes its value: none, as the next argument, or after '='.
+enum class QtValue { None, Next, NextOrAttached, Attached };
+
+struct QtOption {
+    const char* name; // with one dash; Qt takes two as well
+    QtValue value;
+};
+
+// The options QGuiApplication and QApplication read from the command line.
+const QtOption kQtOptions[] = {
+    {"-platform", QtValue::Next},          {"-platformpluginpath", QtValue::Next},
+    {"-platformtheme", QtValue::Next},     {"-plugin", QtValue::Next},
+    {"-qwindowgeometry", QtValue::Next},   {"-qwindowicon", QtValue::Next},
+    {"-qwindowtitle", QtValue::Next},      {"-session", QtValue::Next},
+    {"-display", QtValue::Next},           {"-geometry", QtValue::Next},
+    {"-style", QtValue::NextOrAttached},   {"-stylesheet", QtValue::NextOrAttached},
+    {"-reverse", QtValue::None},           {"-widgetcount", QtValue::None},
+    {"-qmljsdebugger", QtValue::Attached},
+};
+
+// The Qt option an argument is, if any: "-style", "--style" and "-style=fusion"
+// are all -style.
+const QtOption* qtOption(const QString& argument, bool& attached) {
+    QString name = argument.startsWith(QLatin1String("--")) ? argument.mid(1) : argument;
+    const qsizetype equals = name.indexOf('=');
+    attached = equals >= 0;
+    if (attached) name.truncate(equals);
+    for (const QtOption& option : kQtOptions) {
+        if (name != QLatin1String(option.name)) continue;
+        const bool fits =
+            attached ? option.value == QtValue::NextOrAttached || option.value == QtValue::Attached
+                     : option.value != QtValue::Attached;
+        return fits ? &option : nullptr;
+    }
+    return nullptr;
+}
+
+// Moves Qt's options and their values from `ours` into `qt`, up to a "--".
+// Returns the Qt option that lacks its value, if one does.
+QString setAsideQtOptions(QStringList& ours, QStringList& qt) {
+    QStringList rest;
+    for (qsizetype i = 0; i < ours.size(); ++i) {
+        const QString& argument = ours[i];
+        bool attached = false;
+        const QtOption* option = i > 0 ? qtOption(argument, attached) : nullptr;
+        if (argument == QLatin1String("--")) {
+            rest << ours.mid(i);
+            break;
+        }
+        if (!option) {
+            rest << argument;
+            continue;
+        }
+        qt << argument;
+        if (attached || option->value == QtValue::None) continue;
+        if (i + 1 == ours.size()) return argument;
+        qt << ours[++i];
+    }
+    ours = rest;
+    return {};
+}
 
 } // namespace
 
@@ -47,8 +111,11 @@ CommandLine readCommandLine(const QStringList& arguments) {
                                  QStringLiteral("[FILE]"));
 
     CommandLine command;
+    QStringList ours = arguments;
     QString refusal;
-    if (!parser.parse(arguments))
+    if (const QString lacking = setAsideQtOptions(ours, command.qtArguments); !lacking.isEmpty())
+        refusal = QStringLiteral("Missing value after '%1'.").arg(lacking);
+    else if (!parser.parse(ours))
         refusal = parser.errorText();
     else if (parser.positionalArguments().size() > 1)
         refusal = QStringLiteral("Only one FILE can be given.");
