@@ -17,7 +17,9 @@ enum IntelType : int {
     kIntelData = 0,
     kIntelEndOfFile = 1,
     kIntelSegment = 2,
-    kIntelLinear = 4, // extended linear address
+    kIntelStartSegment = 3, // start address as segment:offset
+    kIntelLinear = 4,       // extended linear address
+    kIntelStartLinear = 5,  // start address, 32 bits
 };
 
 // Writes one record at a time: begin() the header, bytes() or pairs() the data,
@@ -40,7 +42,26 @@ class IntelWriter {
     void segment(unsigned value);
     void endOfFile();
 
+    // Extended linear address record: the upper 16 bits of the addresses after it.
+    void linear(std::uint32_t upper) { addressRecord(kIntelLinear, RecordText::Field{upper, 2}); }
+    // Start address records: segment and offset (type 03), or 32 bits (type 05).
+    void startSegment(std::uint32_t segment, std::uint32_t offset) {
+        begin(4, 0, kIntelStartSegment);
+        record_.field(RecordText::Field{segment, 2});
+        record_.field(RecordText::Field{offset, 2});
+        end();
+    }
+    void startLinear(std::uint32_t address) {
+        addressRecord(kIntelStartLinear, RecordText::Field{address, 4});
+    }
+
   private:
+    void addressRecord(int type, RecordText::Field value) {
+        begin(value.bytes, 0, type);
+        record_.field(value);
+        end();
+    }
+
     RecordText record_;
 };
 

@@ -29,6 +29,27 @@ class SRecordWriter {
 
     void terminatorS8();
 
+    // A data record of type 1, 2 or 3 (S1, S2, S3) for n data bytes at address,
+    // which takes 2, 3 or 4 bytes; bytes() adds the data.
+    void beginData(int type, int n, std::uint32_t address) {
+        const char code[] = {'S', static_cast<char>('0' + type)};
+        record_.start({code, sizeof code},
+                      RecordText::Field{static_cast<unsigned>(n + type + 2), 1},
+                      RecordText::Field{address, type + 1});
+    }
+    void bytes(const unsigned char* data, int n) {
+        record_.bytes(data, static_cast<std::size_t>(n));
+    }
+    // The terminator that ends data records of the given type, S9, S8 or S7,
+    // carrying the start address.
+    void terminatorFor(int dataType, std::uint32_t start) {
+        const char code[] = {'S', static_cast<char>('0' + 10 - dataType)};
+        record_.start({code, sizeof code},
+                      RecordText::Field{static_cast<unsigned>(dataType + 2), 1},
+                      RecordText::Field{start, dataType + 1});
+        end();
+    }
+
   private:
     void begin(char type, int count, std::uint32_t address);
 

@@ -1,0 +1,157 @@
+// SPDX-License-Identifier: MIT
+// srec_cat as an independent reader of every image we write: it checks each
+// record's checksum, and the memory it reads back must be the image's, byte for
+// byte, with the image's start address.
+#include "imagewrite.h"
+#include "rows.h"
+#include "streams.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace pelrec {
+namespace {
+
+using testing::operator<<;
+using testing::readFile;
+using testing::TempDir;
+using testing::writeFile;
+
+struct Run {
+    int status;
+    std::string out;
+};
+
+// A shell command's status and standard output; standard error goes to a log
+// that a failure shows.
+Run run(const TempDir& dir, const std::string& command) {
+    const std::string out = dir / "run.out", log = dir / "run.log";
+    const int raw = std::system((command + " >'" + out + "' 2>'" + log + "'").c_str());
+    const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    EXPECT_EQ(status, 0) << command << "\n" << readFile(log);
+    return {status, readFile(out)};
+}
+
+std::string hex(std::uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%X", value);
+    return text;
+}
+
+// srec_cat's own S3 text for what it reads from a file: both sides of a
+// comparison go through its one writer, so equal texts are equal memories.
+const char kCanonical[] = " -o - -motorola -address-length=4 -disable=exec-start-address";
+
+// The memory an image holds, as srec_cat reads it from one binary file per range.
+std::string canonicalImage(const TempDir& dir, const Image& image) {
+    std::string command = "srec_cat";
+    int n = 0;
+    for (const Range& r : image.ranges()) {
+        const std::string file = dir / ("range" + std::to_string(n++) + ".bin");
+        writeFile(file, std::string(reinterpret_cast<const char*>(r.data),
+                                    static_cast<std::size_t>(r.size())));
+        command += " '" + file + "' -binary -offset " + hex(r.first);
+    }
+    if (n == 0) command += " -generate 0 0 -constant 0"; // nothing at all
+    return run(dir, command + kCanonical).out;
+}
+
+// The start address srec_info reports, if any.
+std::optional<std::uint32_t> startSeen(const TempDir& dir, const std::string& file,
+                                       const char* format) {
+    const std::string info = run(dir, "srec_info '" + file + "' " + format).out;
+    const std::string label = "Execution Start Address: ";
+    const auto at = info.find(label);
+    if (at == std::string::npos) return std::nullopt;
+    return static_cast<std::uint32_t>(std::stoul(info.substr(at + label.size(), 8), nullptr, 16));
+}
+
+struct Shape {
+    const char* name;
+    std::vector<std::pair<std::uint32_t, std::size_t>> ranges; // first, bytes
+    std::optional<std::uint32_t> start;
+};
+
+// Where addresses are written differently: 64 KiB, 1 MiB and 16 MiB boundaries,
+// flash at 0x08000000, metadata far above, the top of the space.
+const Shape kShapes[] = {
+    {"Low", {{0, 40}}, {}},
+    {"Across64KiB", {{0xFFE0, 0x60}, {0x2FFFF, 2}}, 0x100},
+    {"Below1MiB", {{0xFFF00, 0x100}}, {}},
+    {"Across1MiB", {{0xFFFF0, 0x20}}, 0xFFFF0},
+    {"Across16MiB", {{0xFFFFF0, 0x20}}, {}},
+    {"Flash", {{0x08000000, 0x1234}, {0x08010000, 5}}, 0x08000195},
+    {"FarMetadata", {{0x1000, 0x100}, {0x10001000, 0x40}, {0x90300000, 3}}, 0x1000},
+    {"Top", {{0xFFFFFF00, 0x100}}, 0xFFFFFFFF},
+};
+
+Image imageOf(const Shape& shape) {
+    std::mt19937 random(static_cast<unsigned>(shape.ranges.size()));
+    Image image;
+    for (const auto& [first, size] : shape.ranges) {
+        std::vector<unsigned char> bytes(size);
+        for (auto& b : bytes) b = static_cast<unsigned char>(random());
+        image.put(first, bytes.data(), bytes.size(), {});
+    }
+    image.setStart(shape.start);
+    return image;
+}
+
+class ImagePeers : public ::testing::TestWithParam<Shape> {
+  protected:
+    void expectReadBack(const std::string& file, const char* format,
+                        std::optional<std::uint32_t> start) {
+        if (expected_.empty()) expected_ = canonicalImage(dir_, image_);
+        EXPECT_EQ(run(dir_, "srec_cat '" + file + "' " + format + kCanonical).out, expected_);
+        EXPECT_EQ(startSeen(dir_, file, format), start);
+    }
+
+    TempDir dir_;
+    const Image image_ = imageOf(GetParam());
+    std::string expected_;
+};
+
+TEST_P(ImagePeers, ReadOurIntelHex) {
+    for (const auto addressing : {IntelAddressing::Auto, IntelAddressing::Linear}) {
+        const auto resolved = intelAddressing(image_, addressing);
+        ASSERT_TRUE(resolved);
+        for (int recordBytes : {1, 16, 32, 255}) {
+            const std::string file = dir_ / "out.hex";
+            writeFile(file, testing::writtenTo(OutputMode::Text, [&](OutFile& out) {
+                          writeIntel(image_, out, *resolved, recordBytes);
+                      }));
+            SCOPED_TRACE(std::to_string(recordBytes) + " bytes a record");
+            expectReadBack(file, "-intel", image_.start());
+        }
+    }
+}
+
+TEST_P(ImagePeers, ReadOurSRecords) {
+    for (int type = 0; type <= 3; ++type) {
+        const auto resolved = sRecordType(image_, type);
+        if (!resolved) continue; // the type cannot reach this image
+        for (int recordBytes : {1, 16, 32, maxSRecordBytes(*resolved)}) {
+            const std::string file = dir_ / "out.mot";
+            writeFile(file, testing::writtenTo(OutputMode::Binary, [&](OutFile& out) {
+                          writeSRecords(image_, out, *resolved, recordBytes);
+                      }));
+            SCOPED_TRACE("S" + std::to_string(*resolved) + ", " + std::to_string(recordBytes) +
+                         " bytes a record");
+            // A terminator always carries an address; 0 stands for none.
+            expectReadBack(file, "-motorola", image_.start().value_or(0));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ImagePeers, ::testing::ValuesIn(kShapes), testing::rowName);
+
+} // namespace
+} // namespace pelrec
