@@ -16,10 +16,10 @@ namespace pelrec {
 enum IntelType : int {
     kIntelData = 0,
     kIntelEndOfFile = 1,
-    kIntelSegment = 2,
-    kIntelStartSegment = 3, // start address as segment:offset
+    kIntelSegment = 2,      // extended segment address
+    kIntelSegmentStart = 3, // start segment address: CS and IP
     kIntelLinear = 4,       // extended linear address
-    kIntelStartLinear = 5,  // start address, 32 bits
+    kIntelLinearStart = 5,  // start linear address
 };
 
 // Writes one record at a time: begin() the header, bytes() or pairs() the data,
@@ -46,13 +46,13 @@ class IntelWriter {
     void linear(std::uint32_t upper) { addressRecord(kIntelLinear, RecordText::Field{upper, 2}); }
     // Start address records: segment and offset (type 03), or 32 bits (type 05).
     void startSegment(std::uint32_t segment, std::uint32_t offset) {
-        begin(4, 0, kIntelStartSegment);
+        begin(4, 0, kIntelSegmentStart);
         record_.field(RecordText::Field{segment, 2});
         record_.field(RecordText::Field{offset, 2});
         end();
     }
     void startLinear(std::uint32_t address) {
-        addressRecord(kIntelStartLinear, RecordText::Field{address, 4});
+        addressRecord(kIntelLinearStart, RecordText::Field{address, 4});
     }
 
   private:
