@@ -67,6 +67,14 @@ class Image {
     // past 0xFFFFFFFF. Nothing is put for n = 0.
     bool put(std::uint32_t address, const unsigned char* data, std::size_t n, Origin origin);
 
+    // Room for bytes more data bytes in as many as pieces more puts, taken
+    // before they come so that growing never copies what is held. Pages of
+    // room not used cost no memory.
+    void reserve(std::size_t bytes, std::size_t pieces) {
+        pool_.reserve(pool_.size() + bytes);
+        pieces_.reserve(pieces_.size() + pieces);
+    }
+
     std::optional<std::uint32_t> start() const { return start_; }
     void setStart(std::optional<std::uint32_t> start) { start_ = start; }
 

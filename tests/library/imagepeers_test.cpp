@@ -2,6 +2,7 @@
 // srec_cat as an independent reader of every image we write: it checks each
 // record's checksum, and the memory it reads back must be the image's, byte for
 // byte, with the image's start address.
+#include "imagefiles.h"
 #include "imagewrite.h"
 #include "rows.h"
 #include "streams.h"
@@ -147,6 +148,48 @@ TEST_P(ImagePeers, ReadOurSRecords) {
                          " bytes a record");
             // A terminator always carries an address; 0 stands for none.
             expectReadBack(file, "-motorola", image_.start().value_or(0));
+        }
+    }
+}
+
+// The bytes of each range of an image, as one string each.
+std::vector<std::pair<std::uint32_t, std::string>> contentsOf(const Image& image) {
+    std::vector<std::pair<std::uint32_t, std::string>> contents;
+    for (const Range& r : image.ranges())
+        contents.emplace_back(r.first, std::string(reinterpret_cast<const char*>(r.data),
+                                                   static_cast<std::size_t>(r.size())));
+    return contents;
+}
+
+// What the peers write from the same memory, srec_cat from the range files and
+// objcopy from srec_cat's S-records, reads into the same image.
+TEST_P(ImagePeers, WriteWhatWeRead) {
+    canonicalImage(dir_, image_); // writes the range files
+    std::string inputs;
+    for (std::size_t n = 0; n < image_.ranges().size(); ++n)
+        inputs += " '" + (dir_ / ("range" + std::to_string(n) + ".bin")) + "' -binary -offset " +
+                  hex(image_.ranges()[n].first);
+    if (image_.start()) inputs += " -execution-start-address=" + hex(*image_.start());
+    const std::string mot = dir_ / "peer.mot";
+    run(dir_, "srec_cat" + inputs + " -o '" + mot + "' -motorola");
+    const struct {
+        std::string command;
+        testing::Text format;
+    } writers[] = {
+        {"srec_cat" + inputs + " -o - -intel", testing::Text::Intel},
+        {"srec_cat" + inputs + " -o - -intel -output-block-size=16", testing::Text::Intel},
+        {"cat '" + mot + "'", testing::Text::Motorola},
+        {"objcopy -I srec -O ihex '" + mot + "' /dev/stdout", testing::Text::Intel},
+        {"objcopy -I srec -O srec '" + mot + "' /dev/stdout", testing::Text::Motorola},
+    };
+    for (const auto& writer : writers) {
+        SCOPED_TRACE(writer.command);
+        const testing::Built built =
+            testing::build(writer.format, run(dir_, writer.command).out, {});
+        ASSERT_EQ(built.result, kOk);
+        EXPECT_EQ(contentsOf(built.image), contentsOf(image_));
+        if (writer.format == testing::Text::Intel) {
+            EXPECT_EQ(built.image.start(), image_.start());
         }
     }
 }

@@ -1,0 +1,118 @@
+// SPDX-License-Identifier: MIT
+// Images built from any records, written back in every layout and read again:
+// the image and its start address come back as they were. A leading byte picks
+// the input's format, a base, a crop and the bytes a record.
+#include "harness.h"
+#include "imagebuild.h"
+#include "imagewrite.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+using namespace pelrec;
+using namespace pelrec::fuzzing;
+
+namespace {
+
+// A file in memory, rewound for each use.
+class MemoryFile {
+  public:
+    MemoryFile() : fd_(::memfd_create("image", 0)) { require(fd_ >= 0, "no memory file"); }
+    ~MemoryFile() { ::close(fd_); }
+    MemoryFile(const MemoryFile&) = delete;
+    MemoryFile& operator=(const MemoryFile&) = delete;
+
+    FileDescriptor emptied() const {
+        require(::ftruncate(fd_, 0) == 0 && ::lseek(fd_, 0, SEEK_SET) == 0, "cannot empty");
+        return FileDescriptor(::dup(fd_));
+    }
+    InFile reader(InputMode mode) const {
+        const off_t size = ::lseek(fd_, 0, SEEK_END);
+        require(size >= 0 && ::lseek(fd_, 0, SEEK_SET) == 0, "cannot rewind");
+        return InFile(FileDescriptor(::dup(fd_)), mode, static_cast<std::uint64_t>(size));
+    }
+    void write(const std::uint8_t* data, std::size_t size) const {
+        FileDescriptor fd = emptied();
+        require(::write(fd.get(), data, size) == static_cast<ssize_t>(size), "cannot write");
+    }
+
+  private:
+    int fd_;
+};
+
+Result build(Image& image, const MemoryFile& file, Format format, const BuildOptions& options) {
+    InFile in = file.reader(format == Format::Intel ? InputMode::Text : InputMode::Binary);
+    ImageBuilder builder(image, options);
+    Result result = kOk;
+    const auto drive = [&](auto& reader, auto record) {
+        while (result == kOk && reader.next(record)) result = builder.take(record);
+        if (result == kOk) result = builder.finish();
+    };
+    if (format == Format::Intel) {
+        IntelReader reader(in, options.base, nullptr);
+        drive(reader, IntelRecord{});
+    } else {
+        SRecordReader reader(in, options.base, nullptr);
+        drive(reader, SRecord{});
+    }
+    return result;
+}
+
+bool sameContents(const Image& a, const Image& b) {
+    const auto& x = a.ranges();
+    const auto& y = b.ranges();
+    if (x.size() != y.size()) return false;
+    for (std::size_t i = 0; i < x.size(); ++i)
+        if (x[i].first != y[i].first || x[i].last != y[i].last ||
+            std::memcmp(x[i].data, y[i].data, static_cast<std::size_t>(x[i].size())) != 0)
+            return false;
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
+    static const MemoryFile input, output;
+    const std::uint8_t selector = data[0];
+    const Format format = (selector & 1) != 0 ? Format::Motorola : Format::Intel;
+    static constexpr std::uint32_t kBases[4] = {0, 0x100, 0x08000000, 0xFFFFFF00};
+    BuildOptions options{0, kBases[(selector >> 1) & 3], {}, nullptr};
+    if ((selector & 0x08) != 0) options.crops = {{0x10, 0x3F}, {0x08000000, 0x0800FFFF}};
+    const int recordBytes = 1 + (selector >> 4) * 17; // 1 to 256: 256 stands for 255
+
+    input.write(data + 1, size - 1);
+    Image image;
+    const Result result = build(image, input, format, options);
+    require(oneOf(result, {kOk, kAddressError}), "building gave a result other than 0 or 5");
+    if (result != kOk) return 0;
+    for (const Range& r : image.ranges()) require(r.first <= r.last, "a range runs backwards");
+
+    const int intelBytes = std::min(recordBytes, kMaxIntelRecordBytes);
+    for (const auto addressing : {IntelAddressing::Auto, IntelAddressing::Linear}) {
+        {
+            OutFile out(output.emptied(), OutputMode::Text);
+            writeIntel(image, out, *intelAddressing(image, addressing), intelBytes);
+            require(out.close(), "cannot write the Intel HEX");
+        }
+        Image back;
+        require(build(back, output, Format::Intel, {}) == kOk, "our Intel HEX does not read back");
+        require(sameContents(back, image), "Intel HEX gave another image");
+        require(back.start() == image.start(), "Intel HEX gave another start address");
+        require(back.conflicts().empty(), "our Intel HEX overlaps itself");
+    }
+    for (int type = 0; type <= 3; ++type) {
+        const auto resolved = sRecordType(image, type);
+        if (!resolved) continue;
+        {
+            OutFile out(output.emptied(), OutputMode::Binary);
+            writeSRecords(image, out, *resolved, std::min(recordBytes, maxSRecordBytes(*resolved)));
+            require(out.close(), "cannot write the S-records");
+        }
+        Image back;
+        require(build(back, output, Format::Motorola, {}) == kOk, "our S-records do not read back");
+        require(sameContents(back, image), "S-records gave another image");
+        require(back.conflicts().empty(), "our S-records overlap themselves");
+    }
+    return 0;
+}
