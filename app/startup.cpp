@@ -138,10 +138,13 @@ CommandLine readCommandLine(const QStringList& arguments) {
 }
 
 void setUpApplication(Platform& platform) {
-    QApplication::setApplicationName(QStringLiteral("pelgrin"));
+    // Lets the desktop match the window with its entry and icon: Wayland by the
+    // entry's name, X11 by the window's class, which Qt takes from the
+    // application's name (the entry's StartupWMClass says the same).
+    const QString desktopId = QStringLiteral("org.pelgrin.pelgrin");
+    QApplication::setApplicationName(desktopId);
     QApplication::setApplicationVersion(QStringLiteral(PELGRIN_VERSION));
-    // Lets the desktop match the window with its entry and icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.pelgrin.pelgrin"));
+    QGuiApplication::setDesktopFileName(desktopId);
     QApplication::setWindowIcon(programIcon());
     // Only the application's title, not a display name: Qt would append that to
     // every other window's caption.

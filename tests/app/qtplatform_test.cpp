@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QMessageBox>
@@ -188,6 +189,20 @@ TEST(StartUp, SetsNoDisplayNameForQtToAppendToCaptions) {
     setUpApplication(platform);
     EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
     EXPECT_EQ(platform.Title, "pelgrin Ver1.3");
+}
+
+// One icon in the dock: the window's class (on X11 the application's name) and
+// its desktop file name are the entry's name and StartupWMClass.
+TEST(StartUp, NamesTheWindowAfterItsDesktopEntry) {
+    QtPlatform platform;
+    setUpApplication(platform);
+    QFile entry(PELGRIN_DESKTOP_ENTRY);
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(entry.readAll());
+    EXPECT_TRUE(text.contains("\nStartupWMClass=org.pelgrin.pelgrin\n"));
+    EXPECT_EQ(QFileInfo(entry).completeBaseName(), "org.pelgrin.pelgrin");
+    EXPECT_EQ(QCoreApplication::applicationName(), "org.pelgrin.pelgrin");
+    EXPECT_EQ(QGuiApplication::desktopFileName(), "org.pelgrin.pelgrin");
 }
 
 struct Caption {
