@@ -8,7 +8,9 @@
 
 #include <QDropEvent>
 #include <QFile>
+#include <QKeySequence>
 #include <QMimeData>
+#include <QShortcut>
 #include <QUrl>
 #include <optional>
 #include <sys/stat.h>
@@ -161,6 +163,7 @@ TForm1::TForm1(Platform& platform, QWidget* parent)
     setStyleSheet(kGroupBoxStyle);
     fitLabels(this);
     connectHandlers();
+    addKeys();
     takeDrops();
 }
 
@@ -185,6 +188,57 @@ void TForm1::connectHandlers() {
     onChecked(ui->Radiohex, &TForm1::RadiohexClick);
     onChecked(ui->Radiofmot, &TForm1::RadiomotClick);
     onChecked(ui->Radiomot, &TForm1::RadiomotClick);
+}
+
+// The keys a desktop user expects, beside the designed captions, which stay as
+// they are: shortcuts rather than '&' marks, so no caption gains an underline or
+// changes its text. Alt and a caption's first letter reach its control; the
+// tooltips and the help tell them.
+void TForm1::addKeys() {
+    const auto onKeys = [this](const QKeySequence& keys, auto action,
+                               Qt::ShortcutContext context = Qt::WindowShortcut) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(context);
+        connect(shortcut, &QShortcut::activated, this, action);
+    };
+    const auto focus = [](QWidget* widget) {
+        return [widget] { widget->setFocus(Qt::ShortcutFocusReason); };
+    };
+    onKeys(QKeySequence::HelpContents, &TForm1::Button1Click);
+    // From the help window too.
+    onKeys(QKeySequence(Qt::CTRL | Qt::Key_Q), &TForm1::Button2Click, Qt::ApplicationShortcut);
+    onKeys(QKeySequence::Open, &TForm1::Button3Click);
+    // As a click would, the button takes the focus first: the ROM size box, left,
+    // completes its text before Convert reads it.
+    const auto press = [](QPushButton* button) {
+        return [button] {
+            button->setFocus(Qt::ShortcutFocusReason);
+            button->click();
+        };
+    };
+    onKeys(QKeySequence(Qt::ALT | Qt::Key_C), press(ui->Button5));
+    onKeys(QKeySequence(Qt::ALT | Qt::Key_Q), press(ui->Button2));
+    onKeys(QKeySequence(Qt::ALT | Qt::Key_I), focus(ui->Edit1));
+    onKeys(QKeySequence(Qt::ALT | Qt::Key_O), focus(ui->Edit2));
+    onKeys(QKeySequence(Qt::ALT | Qt::Key_R), focus(ui->ComboBox1));
+    onKeys(QKeySequence(Qt::ALT | Qt::Key_F),
+           [this] { (ui.get()->*checkedFrom().from)->setFocus(Qt::ShortcutFocusReason); });
+    onKeys(QKeySequence(Qt::ALT | Qt::Key_T),
+           [this] { (ui.get()->*checkedTo().to)->setFocus(Qt::ShortcutFocusReason); });
+
+    const auto tell = [](QWidget* widget, const char* what) {
+        widget->setToolTip(QString::fromUtf8(what));
+    };
+    tell(ui->Edit1, "Input file (Alt+I)");
+    tell(ui->Button3, "Pick the input file (Ctrl+O)");
+    tell(ui->ComboBox1, "ROM size (Alt+R)");
+    tell(ui->GroupBox1, "Input format (Alt+F)");
+    tell(ui->GroupBox2, "Output format (Alt+T)");
+    tell(ui->Button1, "Help (F1)");
+    tell(ui->Edit2, "Output file (Alt+O)");
+    tell(ui->Button4, "Pick the output file");
+    tell(ui->Button5, "Convert (Alt+C)");
+    tell(ui->Button2, "Quit (Alt+Q, Ctrl+Q)");
 }
 
 // An edit box would take a drop itself and insert its URL as text, so the form

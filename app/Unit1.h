@@ -44,6 +44,7 @@ class TForm1 : public QWidget {
 
   private:
     void connectHandlers();
+    void addKeys();
     void takeDrops();
     void settleOutputName();
     void convert(const Format& from, const Format& to);

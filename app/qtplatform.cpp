@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QScreen>
+#include <QShortcut>
 #include <QSpacerItem>
 #include <QTextBrowser>
 #include <algorithm>
@@ -191,6 +192,8 @@ void QtPlatform::helpJump(const QString& topic) {
         // Closing the main window ends the program even while help is open.
         help_->setAttribute(Qt::WA_QuitOnClose, false);
         help_->setOpenExternalLinks(false);
+        auto* escape = new QShortcut(QKeySequence::Cancel, help_.get());
+        QObject::connect(escape, &QShortcut::activated, help_.get(), &QWidget::close);
     }
     help_->setWindowTitle(Title + QStringLiteral(" Help"));
     help_->setHtml(QString::fromUtf8(file.readAll()));

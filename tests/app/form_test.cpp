@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "pelrec.h"
 #include "rows.h"
 #include "window.h"
 
@@ -13,7 +14,9 @@
 #include <QStyle>
 #include <QStyleOptionGroupBox>
 #include <QTest>
+#include <QTextDocument>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -263,6 +266,121 @@ TEST_P(FocusedButton, IsPressedByReturnAndEnter) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, FocusedButton, ::testing::ValuesIn(kKeyPresses),
                          pelrec::testing::rowName);
+
+// The desktop's keys: each reaches its control, and none types into the box
+// that has the focus.
+struct ShortcutPress {
+    const char* name;
+    const char* focused; // where the key is typed
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    const char* clicked = nullptr;    // the button it presses
+    const char* focusAfter = nullptr; // the control it moves to
+    bool help = false;                // opens the help
+    bool closes = false;              // ends the program
+    bool dialog = false;              // a file dialog comes up, which the user cancels
+};
+
+// clang-format off
+const ShortcutPress kShortcuts[] = {
+    {.name = "HelpByF1", .focused = "Edit1", .key = Qt::Key_F1, .modifiers = Qt::NoModifier, .help = true},
+    {.name = "QuitByCtrlQ", .focused = "Edit1", .key = Qt::Key_Q, .modifiers = Qt::ControlModifier, .closes = true},
+    {.name = "QuitByAltQ", .focused = "Edit2", .key = Qt::Key_Q, .modifiers = Qt::AltModifier, .clicked = "Button2", .closes = true},
+    {.name = "ConvertByAltCInTheInputBox", .focused = "Edit1", .key = Qt::Key_C, .modifiers = Qt::AltModifier, .clicked = "Button5", .dialog = true},
+    {.name = "ConvertByAltCInTheRomSizeBox", .focused = "ComboBox1", .key = Qt::Key_C, .modifiers = Qt::AltModifier, .clicked = "Button5", .dialog = true},
+    {.name = "PickTheInputByCtrlO", .focused = "Edit2", .key = Qt::Key_O, .modifiers = Qt::ControlModifier, .dialog = true},
+    {.name = "InputBoxByAltI", .focused = "Edit2", .key = Qt::Key_I, .modifiers = Qt::AltModifier, .focusAfter = "Edit1"},
+    {.name = "OutputBoxByAltO", .focused = "Edit1", .key = Qt::Key_O, .modifiers = Qt::AltModifier, .focusAfter = "Edit2"},
+    {.name = "RomSizeByAltR", .focused = "Edit1", .key = Qt::Key_R, .modifiers = Qt::AltModifier, .focusAfter = "ComboBox1"},
+    {.name = "CheckedFromByAltF", .focused = "Edit1", .key = Qt::Key_F, .modifiers = Qt::AltModifier, .focusAfter = "Radiofbin"},
+    {.name = "CheckedToByAltT", .focused = "Edit2", .key = Qt::Key_T, .modifiers = Qt::AltModifier, .focusAfter = "Radiohex"},
+};
+// clang-format on
+
+class Shortcut : public ::testing::TestWithParam<ShortcutPress> {
+  protected:
+    Window window;
+};
+
+TEST_P(Shortcut, ReachesItsControlAndTypesNothing) {
+    const ShortcutPress& p = GetParam();
+    window.form.show();
+    QApplication::setActiveWindow(&window.form);
+    QWidget& focused = window.widget(p.focused);
+    focused.setFocus();
+    if (p.dialog) window.platform.cancel();
+    std::optional<QSignalSpy> clicks;
+    if (p.clicked) clicks.emplace(&window.widget<QPushButton>(p.clicked), &QPushButton::clicked);
+
+    QTest::keyClick(QApplication::focusWidget(), p.key, p.modifiers);
+
+    if (clicks) {
+        EXPECT_EQ(clicks->count(), 1);
+    }
+    if (p.focusAfter) {
+        EXPECT_EQ(QApplication::focusWidget(), &window.widget(p.focusAfter));
+    }
+    EXPECT_EQ(window.platform.helpJumps.size(), p.help ? 1u : 0u);
+    EXPECT_EQ(window.form.isVisible(), !p.closes);
+    EXPECT_EQ(window.platform.dialogs.size(), p.dialog ? 1u : 0u);
+    EXPECT_EQ(window.edit("Edit1").text(), "in");
+    EXPECT_EQ(window.romSize().currentText(), "256k");
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, Shortcut, ::testing::ValuesIn(kShortcuts), pelrec::testing::rowName);
+
+// What the ROM size box makes of a typed text by the time Convert reads it.
+struct TypedRomSize {
+    const char* name;
+    const char* typed;
+    const char* converted; // the text Convert passes on
+};
+
+const TypedRomSize kTypedRomSizes[] = {
+    {.name = "AListedSize", .typed = "64k", .converted = "64k"},
+    {.name = "UpperCase", .typed = "256K", .converted = "256k"},
+    {.name = "UpperCaseOfTheLongest", .typed = "1024K", .converted = "1024k"},
+    {.name = "TheStartOfASize", .typed = "25", .converted = "256k"},
+    {.name = "TheStartOfSeveral", .typed = "1", .converted = "16k"},
+    {.name = "NoSizeBeginsSo", .typed = "2M", .converted = "2M"},
+    {.name = "ABlankInside", .typed = "64 k", .converted = "64 k"},
+};
+
+class RomSizeBox : public ::testing::TestWithParam<TypedRomSize> {
+  protected:
+    Window window;
+};
+
+TEST_P(RomSizeBox, CompletesTheTypedTextBeforeConvertReadsIt) {
+    const TypedRomSize& r = GetParam();
+    writeFile("in", "\x01\x02");
+    window.edit("Edit2").setText("out");
+    window.form.show();
+    QApplication::setActiveWindow(&window.form);
+    window.romSize().setFocus();
+    QLineEdit& line = *window.romSize().lineEdit();
+    QTest::keyClick(&line, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(&line, r.typed);
+    QTest::keyClick(&line, Qt::Key_C, Qt::AltModifier);
+    EXPECT_EQ(window.romSize().currentText(), r.converted);
+    EXPECT_EQ(window.platform.boxes, std::vector<Box>{kConverted});
+    b2h("in", "reference.hex", r.converted);
+    EXPECT_EQ(readFile("out.hex"), readFile("reference.hex"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Typed, RomSizeBox, ::testing::ValuesIn(kTypedRomSizes),
+                         pelrec::testing::rowName);
+
+TEST(RomSizeBox, HelpTellsWhatTheBoxDoes) {
+    QTextDocument help;
+    help.setHtml(QString::fromStdString(readFile(PELGRIN_BUILT_HELP)));
+    EXPECT_TRUE(help.toPlainText().contains(
+        "The box completes what you type from its list, in either case: \"25\" becomes 256k as "
+        "you type, and \"256K\" becomes 256k when you leave the box or press Convert. Text that "
+        "no size in the list begins with, such as \"2M\" or \"64 k\", stays as typed and means "
+        "1024k."))
+        << help.toPlainText().toStdString();
+}
 
 // The window as a person would see it, for a look without a display.
 TEST(Form1, LeavesAScreenshotInTheBuildFolder) {

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "Unit1.h"
 #include "qtplatform.h"
 #include "rows.h"
 #include "scriptedplatform.h"
@@ -12,6 +13,7 @@
 #include <QFontMetrics>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -303,6 +305,33 @@ TEST(HelpJump, OpensBesideTheWindowItWasAskedFrom) {
     ASSERT_NE(asked.platform.helpWindow(), nullptr);
     EXPECT_FALSE(
         asked.platform.helpWindow()->frameGeometry().intersects(asked.owner.frameGeometry()));
+}
+
+TEST(HelpJump, EscapeClosesTheHelpWindow) {
+    HelpFromWindow asked;
+    QTextBrowser* help = asked.platform.helpWindow();
+    ASSERT_NE(help, nullptr);
+    QApplication::setActiveWindow(help);
+    QTest::keyClick(help, Qt::Key_Escape);
+    EXPECT_FALSE(help->isVisible());
+    EXPECT_TRUE(asked.owner.isVisible());
+}
+
+// Ctrl+Q ends the program from the help window as from the main one.
+TEST(HelpJump, CtrlQInTheHelpWindowQuits) {
+    TempCurrentDir cwd;
+    writeFile("pelgrin.hlp", readFile(PELGRIN_BUILT_HELP));
+    HelpPlatform platform;
+    setUpApplication(platform);
+    TForm1 form(platform);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    form.Button1Click();
+    QTextBrowser* help = platform.helpWindow();
+    ASSERT_NE(help, nullptr);
+    QApplication::setActiveWindow(help);
+    QTest::keyClick(help, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_FALSE(form.isVisible());
 }
 
 // Every dialog within the screen it opens on; run again in a small logical
