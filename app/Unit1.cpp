@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Unit1.h"
 
+#include "captions.h"
 #include "pelgrin_version.h"
 #include "pelrec.h"
 #include "tempfile.h"
@@ -64,15 +65,6 @@ QString withExtension(QString name, const QString& extension) {
     const auto dot = name.indexOf('.', name.lastIndexOf('/') + 1);
     if (dot >= 0) name.remove(dot, 10);
     return name + '.' + extension;
-}
-
-// The designed labels sized themselves to their captions; the installed fonts can
-// be a pixel or two wider, so a label grows rather than cut its last letter.
-void fitLabels(QWidget* form) {
-    for (QLabel* label : form->findChildren<QLabel*>()) {
-        const int width = label->sizeHint().width();
-        if (width > label->width()) label->resize(width, label->height());
-    }
 }
 
 int run(Conversion conversion, const QString& input, const QString& output,
@@ -161,7 +153,7 @@ TForm1::TForm1(Platform& platform, QWidget* parent)
     applyPixelHeights(this);
     // After the pixel heights, which a style sheet would otherwise hide from the boxes.
     setStyleSheet(kGroupBoxStyle);
-    fitLabels(this);
+    fitCaptions(*this);
     connectHandlers();
     addKeys();
     takeDrops();

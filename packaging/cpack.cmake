@@ -49,6 +49,10 @@ pelrec (find_package(pelrec CONFIG), target pelrec::pelrec).")
 set(CPACK_DEBIAN_APP_PACKAGE_NAME pelgrin)
 set(CPACK_DEBIAN_APP_PACKAGE_SECTION electronics)
 set(CPACK_COMPONENT_APP_DEPENDS runtime)
+# The metric twins of the fonts the window is designed with (app/startup.cpp
+# maps the designed names to them). Without them the window still shows every
+# caption whole, in smaller type where a fallback font is wider.
+set(CPACK_DEBIAN_APP_PACKAGE_RECOMMENDS "fonts-liberation | fonts-liberation2, fonts-ipafont-gothic")
 set(CPACK_COMPONENT_APP_DESCRIPTION "ROM image converter for firmware work
 pelgrin converts ROM images between raw binary files, Intel HEX and Motorola
 S-records, for people who burn and debug firmware.

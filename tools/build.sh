@@ -24,7 +24,7 @@ packages=(
   googletest libgtest-dev
   binutils srecord clang-format
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  fonts-liberation fonts-ipafont-gothic
+  fonts-liberation fonts-ipafont-gothic fonts-dejavu-core fontconfig
   clang libclang-rt-14-dev valgrind
   libbenchmark-dev hyperfine python3
   libcli11-dev nlohmann-json3-dev help2man desktop-file-utils appstream librsvg2-bin

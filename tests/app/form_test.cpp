@@ -129,6 +129,35 @@ TEST_P(Design, UsesTheDesignedFontOrItsInstalledTwin) {
 
 INSTANTIATE_TEST_SUITE_P(Form1, Design, ::testing::ValuesIn(kDesign), pelrec::testing::rowName);
 
+// Whatever the fonts: every caption whole, every control inside its parent and
+// none over another that it was clear of. Run again with nothing but a fallback font installed.
+TEST(Captions, AreWholeAndNoControlCoversAnother) {
+    Window window;
+    window.form.show();
+    for (const Component& c : kDesign) {
+        const QWidget& widget = window.widget(c.name);
+        const QString caption = captionOf(widget);
+        const int text = widget.fontMetrics().horizontalAdvance(caption);
+        if (qobject_cast<const QLabel*>(&widget)) {
+            EXPECT_LE(text, widget.contentsRect().width()) << c.name;
+        } else if (qobject_cast<const QRadioButton*>(&widget)) {
+            EXPECT_LE(widget.sizeHint().width(), widget.width()) << c.name;
+        } else if (qobject_cast<const QPushButton*>(&widget)) {
+            EXPECT_LT(text, widget.width()) << c.name;
+        }
+        EXPECT_TRUE(widget.parentWidget()->rect().contains(widget.geometry())) << c.name;
+        for (const Component& other : kDesign) {
+            const QWidget& next = window.widget(other.name);
+            // The designed radio buttons share a row of pixels; nothing else touches.
+            if (&next == &widget || next.parentWidget() != widget.parentWidget() ||
+                c.geometry.intersects(other.geometry))
+                continue;
+            EXPECT_FALSE(widget.geometry().intersects(next.geometry()))
+                << c.name << " covers " << other.name;
+        }
+    }
+}
+
 TEST(Form1, IsTheDesignedWindow) {
     Window window;
     EXPECT_EQ(window.form.objectName(), "Form1");
