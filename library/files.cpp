@@ -4,29 +4,28 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 namespace pelrec {
-
-bool FileDescriptor::close() {
-    if (fd_ < 0) return true;
-    const int result = ::close(fd_);
-    fd_ = -1;
-    return result == 0;
-}
 
 InFile::InFile(FileDescriptor fd, InputMode mode, std::uint64_t size)
     : fd_(std::move(fd)), mode_(mode), size_(size) {}
 
+InFile::InFile(FileDescriptor fd, InputMode mode, std::uint64_t size,
+               std::shared_ptr<const std::string> head)
+    : fd_(std::move(fd)), mode_(mode), size_(size), head_(std::move(head)) {}
+
 std::size_t InFile::readRaw(char* dst, std::size_t n) {
-    for (;;) {
-        const ssize_t got = ::read(fd_.get(), dst, n);
-        if (got >= 0) return static_cast<std::size_t>(got);
-        if (errno != EINTR) {
-            failed_ = true;
-            return 0;
-        }
+    if (head_ && headAt_ < head_->size()) {
+        const std::size_t got = std::min(n, head_->size() - headAt_);
+        std::memcpy(dst, head_->data() + headAt_, got);
+        headAt_ += got;
+        return got;
     }
+    if (head_ && !fd_.valid()) return 0; // all of it was in the head
+    const std::ptrdiff_t got = readSome(fd_, dst, n);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    error_ = errno;
+    return 0;
 }
 
 std::size_t InFile::dropTextModeBytes(char* data, std::size_t n) {
@@ -91,13 +90,12 @@ void OutFile::flush() {
 }
 
 void OutFile::writeThrough(const char* data, std::size_t left) {
-    while (left > 0 && !failed_) {
-        const ssize_t done = ::write(fd_.get(), data, left);
-        if (done < 0 && errno == EINTR) continue;
+    while (left > 0 && error_ == 0) {
+        const std::ptrdiff_t done = writeSome(fd_, data, left);
         if (done <= 0) {
             // Once a write fails the rest of the output is lost anyway.
-            if (done < 0) signals_.writeFailed(errno);
-            failed_ = true;
+            error_ = done < 0 ? errno : EIO;
+            signals_.writeFailed(error_);
             break;
         }
         data += done;
@@ -106,14 +104,14 @@ void OutFile::writeThrough(const char* data, std::size_t left) {
 }
 
 bool OutFile::truncate() {
-    return ::ftruncate(fd_.get(), 0) == 0;
+    return truncateFile(fd_);
 }
 
 bool OutFile::close() {
-    if (!fd_.valid()) return !failed_;
+    if (!fd_.valid()) return error_ == 0;
     flush();
-    if (!fd_.close()) failed_ = true;
-    return !failed_;
+    if (!fd_.close() && error_ == 0) error_ = errno;
+    return error_ == 0;
 }
 
 } // namespace pelrec

@@ -4,12 +4,14 @@
 #ifndef PELREC_FILES_H
 #define PELREC_FILES_H
 
+#include "system.h"
 #include "writesignals.h"
 
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 
 namespace pelrec {
@@ -20,32 +22,13 @@ enum class InputMode { Binary, Text };
 // Text output ends each line with CR LF, binary output with LF alone.
 enum class OutputMode { Binary, Text };
 
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-    ~FileDescriptor() { close(); }
-    FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    FileDescriptor& operator=(FileDescriptor&& other) noexcept {
-        if (this != &other) {
-            close();
-            fd_ = std::exchange(other.fd_, -1);
-        }
-        return *this;
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    bool close(); // false if the system reports an error
-
-  private:
-    int fd_;
-};
-
 class InFile {
   public:
     InFile(FileDescriptor fd, InputMode mode, std::uint64_t size);
+    // Delivers the bytes of head first, as if read from the descriptor: what a
+    // stream gave before it was known how to read it.
+    InFile(FileDescriptor fd, InputMode mode, std::uint64_t size,
+           std::shared_ptr<const std::string> head);
 
     // The size the file had when it was opened.
     std::uint64_t size() const { return size_; }
@@ -54,7 +37,9 @@ class InFile {
     // Fills dst with up to n bytes as the mode delivers them; 0 only at the end
     // of the input or after a read error.
     std::size_t read(char* dst, std::size_t n);
-    bool failed() const { return failed_; }
+    bool failed() const { return error_ != 0; }
+    // The reason (an errno value) of the first read that failed; 0 if none did.
+    int error() const { return error_; }
 
   private:
     std::size_t readRaw(char* dst, std::size_t n);
@@ -63,8 +48,10 @@ class InFile {
     FileDescriptor fd_;
     InputMode mode_;
     std::uint64_t size_;
+    std::shared_ptr<const std::string> head_;
+    std::size_t headAt_ = 0;
     bool ended_ = false;
-    bool failed_ = false;
+    int error_ = 0;
 };
 
 class OutFile {
@@ -107,6 +94,10 @@ class OutFile {
 
     // Flushes and closes; false if any write, or the close, failed.
     bool close();
+    bool failed() const { return error_ != 0; }
+    // The reason (an errno value) of the first write, or the close, that failed;
+    // 0 if none did.
+    int error() const { return error_; }
 
   private:
     void flush();
@@ -119,7 +110,7 @@ class OutFile {
     OutputMode mode_;
     std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
-    bool failed_ = false;
+    int error_ = 0;
 };
 
 } // namespace pelrec

@@ -64,7 +64,15 @@ struct Fault {
     bool unprivileged = false;
     // The exports it applies to; all when empty.
     std::vector<std::string> only = {};
+    // For AsFarAsWritten: what the export had written when it failed.
+    std::function<std::string(const Export&)> written = {};
 };
+
+// The segment record every Intel HEX output starts with, written before any
+// input is read.
+std::string firstRecord(const Export&) {
+    return ":020000020000FC\r\n";
+}
 
 Names inputBeside(const TempDir& dir, const std::string& bytes, const std::string& output) {
     writeFile(dir / "in", bytes);
@@ -216,11 +224,17 @@ const Fault kFaults[] = {
     // The kernel answers EIO for the unmapped start of a process's memory, a
     // regular file of size 0 as far as stat is concerned. A text reader must not
     // take the error for the end of its input, nor b2h for the end it expects.
+    // b2h takes the size the kernel gives, 0, and its output is whole before
+    // the read that should find the end fails; h2b writes its image only at the end.
     {"InputReadFails",
      [](const TempDir& dir, const std::string&) {
          return Names{"/proc/self/mem", dir / "out"};
      },
-     1, Output::AsFarAsWritten},
+     1,
+     Output::AsFarAsWritten,
+     false,
+     {},
+     [](const Export& e) { return std::string(e.name) == "h2b" ? "" : e.emptyOutput; }},
     // Size 0 at open, and then it reads as text.
     {"InputLongerThanItsSize",
      [](const TempDir& dir, const std::string&) {
@@ -229,7 +243,8 @@ const Fault kFaults[] = {
      1,
      Output::AsFarAsWritten,
      false,
-     {"b2h"}},
+     {"b2h"},
+     firstRecord},
     // Reports a page and reads a number.
     {"InputShorterThanItsSize",
      [](const TempDir& dir, const std::string&) {
@@ -238,7 +253,8 @@ const Fault kFaults[] = {
      1,
      Output::AsFarAsWritten,
      false,
-     {"b2h"}},
+     {"b2h"},
+     firstRecord},
     {"OutputIsAFifoWhoseReaderLeaves",
      [](const TempDir& dir, const std::string& valid) {
          EXPECT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
@@ -260,7 +276,11 @@ const Fault kFaults[] = {
          };
          return names;
      },
-     1, Output::AsFarAsWritten},
+     1,
+     Output::AsFarAsWritten,
+     false,
+     {},
+     [](const Export& e) { return e.validOutput.substr(0, 8); }},
     {"EmptyInput",
      [](const TempDir& dir, const std::string&) { return inputBeside(dir, "", dir / "out"); }, 0,
      Output::EmptyConverted},
@@ -397,6 +417,8 @@ TEST_P(Faults, EndInTheirResultAndLoseNothing) {
             EXPECT_EQ(readFile(names.output), "");
         } else if (fault.output == Output::EmptyConverted) {
             EXPECT_EQ(readFile(names.output), conversion.emptyOutput);
+        } else {
+            EXPECT_EQ(readFile(names.output), fault.written(conversion));
         }
         after.erase(fs::relative(names.output, dir.path()).string());
         break;

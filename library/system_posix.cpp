@@ -1,0 +1,120 @@
+// SPDX-License-Identifier: MIT
+// The POSIX side of the system's file calls.
+#include "system_posix.h"
+#include "system.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pelrec {
+namespace {
+
+FileDescriptor openNonBlocking(const char* path, int flags) {
+    FileDescriptor fd(::open(path, flags | O_NONBLOCK | O_CLOEXEC, 0666));
+    if (!fd.valid()) return fd;
+    const int status = ::fcntl(fd.get(), F_GETFL);
+    if (status == -1 || ::fcntl(fd.get(), F_SETFL, status & ~O_NONBLOCK) == -1)
+        return FileDescriptor();
+    return fd;
+}
+
+} // namespace
+
+FileStatus statusFrom(const struct stat& info) {
+    FileStatus status;
+    status.id = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+    if (S_ISREG(info.st_mode))
+        status.kind = FileKind::Regular;
+    else if (S_ISDIR(info.st_mode))
+        status.kind = FileKind::Directory;
+    else if (S_ISFIFO(info.st_mode))
+        status.kind = FileKind::Fifo;
+    status.size = info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+    return status;
+}
+
+bool FileDescriptor::close() {
+    if (fd_ < 0) return true;
+    const int result = ::close(fd_);
+    fd_ = -1;
+    return result == 0;
+}
+
+FileDescriptor openForReading(const char* path) {
+    return openNonBlocking(path, O_RDONLY);
+}
+
+FileDescriptor openForWriting(const char* path) {
+    return openNonBlocking(path, O_WRONLY | O_CREAT);
+}
+
+FileDescriptor openInput(const char* path) {
+    return FileDescriptor(::open(path, O_RDONLY | O_CLOEXEC));
+}
+
+FileDescriptor duplicate(int fd) {
+    return FileDescriptor(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+}
+
+bool rewind(const FileDescriptor& fd) {
+    return ::lseek(fd.get(), 0, SEEK_SET) == 0;
+}
+
+std::optional<FileStatus> statusOf(const FileDescriptor& fd) {
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) return std::nullopt;
+    return statusFrom(info);
+}
+
+std::optional<FileStatus> statusOf(const char* path) {
+    struct stat info {};
+    if (::stat(path, &info) != 0) return std::nullopt;
+    return statusFrom(info);
+}
+
+bool sameFile(const char* a, const char* b) {
+    const std::optional<FileStatus> first = statusOf(a);
+    const std::optional<FileStatus> second = statusOf(b);
+    return first && second && first->id == second->id;
+}
+
+void lockExclusive(const FileDescriptor& fd) {
+    while (::flock(fd.get(), LOCK_EX) != 0 && errno == EINTR) {
+    }
+}
+
+std::ptrdiff_t readSome(const FileDescriptor& fd, char* dst, std::size_t n) {
+    for (;;) {
+        const ssize_t got = ::read(fd.get(), dst, n);
+        if (got >= 0 || errno != EINTR) return got;
+    }
+}
+
+std::ptrdiff_t writeSome(const FileDescriptor& fd, const char* data, std::size_t n) {
+    for (;;) {
+        const ssize_t done = ::write(fd.get(), data, n);
+        if (done >= 0 || errno != EINTR) return done;
+    }
+}
+
+bool writeAll(const FileDescriptor& fd, const char* data, std::size_t n) {
+    while (n > 0) {
+        const std::ptrdiff_t done = writeSome(fd, data, n);
+        if (done <= 0) {
+            if (done == 0) errno = EIO;
+            return false;
+        }
+        data += done;
+        n -= static_cast<std::size_t>(done);
+    }
+    return true;
+}
+
+bool truncateFile(const FileDescriptor& fd) {
+    return ::ftruncate(fd.get(), 0) == 0;
+}
+
+} // namespace pelrec
