@@ -8,8 +8,6 @@
 #include "romsize.h"
 #include "scan.h"
 
-#include <cerrno>
-
 namespace pelrec::cli {
 namespace {
 
@@ -54,18 +52,16 @@ Result convertStep(const Step& step, InFile& in, OutFile& out) {
 
 // One conversion from in into out, a file at its start; a failed read or write
 // is told under the name given.
-Result runStep(const Step& step, InFile in, FileDescriptor out, const std::string& inName,
+Result runStep(const Step& step, InFile in, OutFile& out, const std::string& inName,
                const std::string& outName) {
-    OutFile file(std::move(out), writeMode(step.to));
-    errno = 0;
-    const Result result = convertStep(step, in, file);
-    const bool written = file.close();
+    const Result result = convertStep(step, in, out);
+    const bool written = out.close();
     if (in.failed()) {
-        complainErrno(inName, errno != 0 ? errno : EIO);
+        complainErrno(inName, in.error());
         return kFileError;
     }
     if (!written) {
-        complainErrno(outName, errno != 0 ? errno : EIO);
+        complainErrno(outName, out.error());
         return kFileError;
     }
     if (result == kFileError) complain(inName, 0, "changed its size while it was read");
@@ -73,8 +69,7 @@ Result runStep(const Step& step, InFile in, FileDescriptor out, const std::strin
 }
 
 // A binary output's ROM: named, else the smallest that holds the input's data.
-std::uint32_t romFor(const ConvertSettings& settings, const Source& source, Format from,
-                     Format to) {
+std::uint32_t romFor(const ConvertSettings& settings, Source& source, Format from, Format to) {
     if (settings.rom != 0) return settings.rom;
     if (to != Format::Binary) return kMaxRom;
     InFile in = source.read(readMode(from));
@@ -83,9 +78,12 @@ std::uint32_t romFor(const ConvertSettings& settings, const Source& source, Form
 }
 
 int convertOne(const ConvertSettings& settings, const std::string& inputPath,
-               const std::string& outputPath, Format to) {
-    const std::optional<Source> source = Source::open(inputPath);
+               const std::string& outputPath, Format to, Outputs& outputs) {
+    std::optional<Source> source = Source::open(inputPath);
     if (!source) return kExitFile;
+    // Read more than once below (strict check, ROM size, conversion), and by b2h
+    // with its size known first.
+    if (!source->hold(kMaxHeldStream)) return kExitFile;
     const Format from = formatOf(*source, inputPath, settings.from);
     if (from == to) {
         complain(source->name(), 0, std::string("is ") + formatName(to) + " already");
@@ -97,29 +95,32 @@ int convertOne(const ConvertSettings& settings, const std::string& inputPath,
         if (scan(in, from, &complaints).damaged() != 0) return kExitDamage;
     }
     const std::uint32_t rom = romFor(settings, *source, from, to);
-    std::optional<Destination> destination = Destination::open(outputPath, *source);
+    std::optional<Destination> destination = outputs.open(outputPath);
     if (!destination) return kExitFile;
+    if (destination->is(*source)) {
+        complain(outputPath, 0, "is the input; name another output");
+        return kExitFile;
+    }
 
     Result result = kOk;
     if (from != Format::Intel && to != Format::Intel) {
         // Binary and S-records meet in Intel HEX, kept in a file of its own.
-        const FileDescriptor middle = privateTempFile();
-        if (!middle.valid()) {
-            complainErrno(source->name(), errno);
-            return kExitFile;
-        }
+        const std::optional<ScratchFile> middle = ScratchFile::make(destination->name());
+        if (!middle) return kExitFile;
         WithoutLines later(complaints);
+        OutFile first = middle->writer(writeMode(Format::Intel));
         result = runStep({from, Format::Intel, rom, {settings.base, &complaints}},
-                         source->read(readMode(from)), reopenAtStart(middle), source->name(),
-                         "a temporary file");
-        if (result == kOk)
+                         source->read(readMode(from)), first, source->name(), "a temporary file");
+        if (result == kOk) {
+            OutFile second = destination->writer(writeMode(to));
             result = runStep({Format::Intel, to, rom, {0, &later}},
-                             readFromStart(middle, readMode(Format::Intel)), destination->writer(),
-                             "a temporary file", destination->name());
+                             middle->reader(readMode(Format::Intel)), second, "a temporary file",
+                             destination->name());
+        }
     } else {
-        result =
-            runStep({from, to, rom, {settings.base, &complaints}}, source->read(readMode(from)),
-                    destination->writer(), source->name(), destination->name());
+        OutFile out = destination->writer(writeMode(to));
+        result = runStep({from, to, rom, {settings.base, &complaints}},
+                         source->read(readMode(from)), out, source->name(), destination->name());
     }
     if (result != kOk) return exitFor(result);
     return destination->commit() ? kExitOk : kExitFile;
@@ -141,12 +142,14 @@ int convertFiles(const ConvertSettings& settings) {
         return kExitUsage;
     }
     int status = kExitOk;
+    Outputs outputs;
     for (const std::string& input : settings.inputs) {
         const std::string output =
             settings.output.empty() ? withExtension(input, *to) : settings.output;
-        const int done = convertOne(settings, input, output, *to);
+        const int done = convertOne(settings, input, output, *to, outputs);
         if (status == kExitOk) status = done;
     }
+    if (!outputs.finish() && status == kExitOk) status = kExitFile;
     return status;
 }
 

@@ -3,15 +3,12 @@
 
 #include "formats.h"
 #include "messages.h"
+#include "standardstreams.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
-#include <memory>
+#include <cstring>
 #include <utility>
 
 namespace pelrec::cli {
@@ -19,33 +16,66 @@ namespace {
 
 constexpr std::size_t kChunk = 1 << 16;
 
-bool writeAll(int fd, const char* data, std::size_t n) {
-    while (n > 0) {
-        const ssize_t done = ::write(fd, data, n);
-        if (done < 0 && errno == EINTR) continue;
-        if (done <= 0) return false;
-        data += done;
-        n -= static_cast<std::size_t>(done);
+void complainFailure(const std::string& name, const Failure& failure) {
+    switch (failure.why) {
+    case Failure::None:
+    case Failure::System:
+        complainErrno(name, failure.error);
+        return;
+    case Failure::ForeignLink:
+        complain(name, 0,
+                 escaped(failure.link) + " is a link of another user in a sticky folder; not "
+                                         "followed");
+        return;
+    case Failure::Folder: {
+        const char* named = std::getenv("TMPDIR");
+        const bool tmpdir = named != nullptr && failure.link == named;
+        complain(name, 0,
+                 "cannot make a temporary file in " + escaped(failure.link) +
+                     (tmpdir ? " (TMPDIR)" : "") + ": " + std::strerror(failure.error));
+        return;
+    }
+    case Failure::HardLinks:
+        complain(name, 0,
+                 "has other hard links, which a new file in its place would part from it; "
+                 "name another output");
+        return;
+    case Failure::MountPoint:
+        complain(name, 0, "has a file mounted over it, and cannot be replaced");
+        return;
+    case Failure::Changed:
+        complain(name, 0, "changed while it was being replaced");
+        return;
+    }
+}
+
+// Reads until there are n bytes in text or the input ends; false on a read error.
+bool readUpTo(const FileDescriptor& fd, std::string& text, std::size_t n, bool& ended) {
+    while (text.size() < n && !ended) {
+        const std::size_t had = text.size();
+        text.resize(had + std::min(kChunk, n - had));
+        const std::ptrdiff_t got = readSome(fd, text.data() + had, text.size() - had);
+        text.resize(had + static_cast<std::size_t>(got > 0 ? got : 0));
+        if (got < 0) return false;
+        ended = got == 0;
     }
     return true;
 }
 
-// Copies everything from in to out; errno tells why when it fails.
-bool copyAll(int in, int out) {
-    const std::unique_ptr<char[]> buffer(new char[kChunk]);
-    for (;;) {
-        const ssize_t got = ::read(in, buffer.get(), kChunk);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return false;
-        if (got == 0) return true;
-        if (!writeAll(out, buffer.get(), static_cast<std::size_t>(got))) return false;
-    }
+// A fresh reading of an open file from its start.
+InFile readFromStart(const FileDescriptor& fd, InputMode mode) {
+    FileDescriptor copy = duplicate(fd.get());
+    const std::optional<FileStatus> status =
+        copy.valid() && rewind(copy) ? statusOf(copy) : std::optional<FileStatus>();
+    if (!status) copy = FileDescriptor();
+    return InFile(std::move(copy), mode, status ? status->size : 0);
 }
 
-std::string directoryOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
+// An open file emptied, for one writer from its start.
+OutFile writeFromStart(const FileDescriptor& fd, OutputMode mode) {
+    FileDescriptor copy = duplicate(fd.get());
+    if (copy.valid() && (!rewind(copy) || !truncateFile(copy))) copy = FileDescriptor();
+    return OutFile(std::move(copy), mode);
 }
 
 } // namespace
@@ -54,161 +84,222 @@ std::string displayName(const std::string& path) {
     return path == "-" ? "standard input" : path;
 }
 
-FileDescriptor privateTempFile() {
-    const char* dir = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") + "/pelrec-XXXXXX";
-    FileDescriptor fd(::mkostemp(pattern.data(), O_CLOEXEC));
-    if (fd.valid()) ::unlink(pattern.c_str());
-    return fd;
-}
-
-FileDescriptor reopenAtStart(const FileDescriptor& fd) {
-    FileDescriptor copy(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
-    if (copy.valid() && ::lseek(copy.get(), 0, SEEK_SET) != 0) return FileDescriptor();
-    return copy;
-}
-
-InFile readFromStart(const FileDescriptor& fd, InputMode mode) {
-    FileDescriptor copy = reopenAtStart(fd);
-    struct stat info {};
-    if (copy.valid() && ::fstat(copy.get(), &info) != 0) copy = FileDescriptor();
-    return InFile(std::move(copy), mode, static_cast<std::uint64_t>(info.st_size));
-}
+Source::Source(FileDescriptor fd, std::string name, FileId id, bool stream)
+    : fd_(std::move(fd)), name_(std::move(name)), id_(id), stream_(stream),
+      head_(std::make_shared<std::string>()) {}
 
 std::optional<Source> Source::open(const std::string& path) {
     const std::string name = displayName(path);
-    FileDescriptor fd(path == "-" ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
-                                  : ::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat info {};
-    if (!fd.valid() || ::fstat(fd.get(), &info) != 0) {
+    FileDescriptor fd = path == "-" ? duplicate(StandardStream::Input) : openInput(path.c_str());
+    const std::optional<FileStatus> status =
+        fd.valid() ? statusOf(fd) : std::optional<FileStatus>();
+    if (!status) {
         complainErrno(name, errno);
         return std::nullopt;
     }
-    if (S_ISDIR(info.st_mode)) {
+    if (status->kind == FileKind::Directory) {
         complainErrno(name, EISDIR);
         return std::nullopt;
     }
-    if (S_ISREG(info.st_mode) && info.st_size > 0 && path != "-")
-        return Source(std::move(fd), name, info.st_dev, info.st_ino);
+    // Kernel files say they are empty and still have bytes to read: streams.
+    const bool stream = path == "-" || status->kind != FileKind::Regular || status->size == 0;
+    return Source(std::move(fd), name, status->id, stream);
+}
 
-    // A stream, or a file that says it is empty (as the kernel's do), is read
-    // once, into a file of its own.
-    FileDescriptor copy = privateTempFile();
-    if (!copy.valid() || !copyAll(fd.get(), copy.get()) || ::fstat(copy.get(), &info) != 0) {
-        complainErrno(name, errno);
+std::string_view Source::head(std::size_t n) {
+    if (!stream_ && !held_) {
+        // A file is read from its start again each time.
+        head_->clear();
+        bool ended = false;
+        if (!rewind(fd_) || !readUpTo(fd_, *head_, n, ended)) head_->clear();
+        return *head_;
+    }
+    bool ended = held_ || !fd_.valid();
+    readUpTo(fd_, *head_, n, ended); // a failed read shows again when the input is read
+    return std::string_view(*head_).substr(0, n);
+}
+
+InFile Source::read(InputMode mode) {
+    if (held_) return InFile(FileDescriptor(), mode, head_->size(), head_);
+    // The stream goes to its one reader with what was read ahead of it.
+    if (stream_) return InFile(std::move(fd_), mode, 0, std::exchange(head_, nullptr));
+    return readFromStart(fd_, mode);
+}
+
+bool Source::hold(std::uint64_t limit) {
+    if (!stream_) return true;
+    if (!held_) {
+        bool ended = !fd_.valid();
+        const std::size_t most = static_cast<std::size_t>(limit) + 1;
+        if (!head_ || !readUpTo(fd_, *head_, most, ended)) {
+            complainErrno(name_, head_ ? errno : EBADF);
+            return false;
+        }
+        if (head_->size() > limit) {
+            complain(name_, 0,
+                     "is a stream of more than " + std::to_string(limit) +
+                         " bytes, more than is held in memory; name a file instead");
+            return false;
+        }
+        fd_.close();
+        held_ = true;
+    }
+    return true;
+}
+
+std::optional<ScratchFile> ScratchFile::make(const std::string& name) {
+    Failure failure;
+    FileDescriptor fd = privateTempFile(failure);
+    if (!fd.valid()) {
+        complainFailure(name, failure);
         return std::nullopt;
     }
-    return Source(std::move(copy), name, info.st_dev, info.st_ino);
+    return ScratchFile(std::move(fd));
 }
 
-std::string Source::head(std::size_t n) const {
-    std::string text(n, '\0');
-    const ssize_t got = ::pread(fd_.get(), text.data(), n, 0);
-    text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-    return text;
+OutFile ScratchFile::writer(OutputMode mode) const {
+    return writeFromStart(fd_, mode);
 }
 
-Format formatOf(const Source& source, const std::string& path, std::optional<Format> named) {
+InFile ScratchFile::reader(InputMode mode) const {
+    return readFromStart(fd_, mode);
+}
+
+Format formatOf(Source& source, const std::string& path, std::optional<Format> named) {
     if (named) return *named;
     if (const std::optional<Format> byName = formatByExtension(path)) return *byName;
     // The first non-blank line tells; a text file's first lines are short.
-    return formatByContent(source.head(4096));
+    return formatByContent(std::string(source.head(4096)));
 }
 
-std::optional<Destination> Destination::open(const std::string& path, const Source& input) {
-    if (path == "-") {
-        FileDescriptor fd = privateTempFile();
-        if (!fd.valid()) {
-            complainErrno("standard output", errno);
-            return std::nullopt;
+bool Destination::is(const Source& source) const {
+    return file_ && *file_ == source.id();
+}
+
+bool Destination::is(const Destination& other) const {
+    if (file_ || other.file_) return file_ && other.file_ && *file_ == *other.file_;
+    return folder_ == other.folder_ && newName_ == other.newName_;
+}
+
+OutFile Destination::writer(OutputMode mode) {
+    return writeFromStart(replacement_ ? replacement_->file() : private_, mode);
+}
+
+bool Destination::copyToStream() {
+    std::unique_ptr<char[]> buffer(new char[kChunk]);
+    bool wrote = rewind(private_);
+    for (std::ptrdiff_t got = 0; wrote;) {
+        got = readSome(private_, buffer.get(), kChunk);
+        if (got <= 0) {
+            wrote = got == 0;
+            break;
         }
-        return Destination("standard output", "", std::move(fd));
+        wrote = writeAll(stream_, buffer.get(), static_cast<std::size_t>(got));
     }
-
-    struct stat info {};
-    std::string target = path;
-    mode_t mode = 0;
-    if (::stat(path.c_str(), &info) == 0) {
-        if (input.isFile(info.st_dev, info.st_ino)) {
-            complain(path, 0, "is the input; name another output");
-            return std::nullopt;
-        }
-        if (!S_ISREG(info.st_mode)) {
-            FileDescriptor fd = privateTempFile();
-            if (!fd.valid()) {
-                complainErrno(path, errno);
-                return std::nullopt;
-            }
-            return Destination(path, path, std::move(fd));
-        }
-        // A link is followed, so that its file is replaced and the link stays.
-        char real[PATH_MAX];
-        if (::realpath(path.c_str(), real) != nullptr) target = real;
-        mode = info.st_mode & 07777;
-    } else if (errno == ENOENT) {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    } else {
-        complainErrno(path, errno);
-        return std::nullopt;
-    }
-
-    const std::size_t slash = target.rfind('/');
-    std::string temp = directoryOf(target) + "/." +
-                       (slash == std::string::npos ? target : target.substr(slash + 1)) + ".XXXXXX";
-    FileDescriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
-    if (!fd.valid()) {
-        complainErrno(path, errno);
-        return std::nullopt;
-    }
-    Destination destination(path, target, std::move(fd));
-    destination.temp_ = temp;
-    destination.mode_ = mode;
-    return destination;
-}
-
-Destination::Destination(Destination&& other) noexcept
-    : name_(std::move(other.name_)), target_(std::move(other.target_)), fd_(std::move(other.fd_)),
-      temp_(std::exchange(other.temp_, std::string())), mode_(other.mode_) {}
-
-Destination::~Destination() {
-    if (!temp_.empty()) ::unlink(temp_.c_str());
-}
-
-FileDescriptor Destination::writer() const {
-    return reopenAtStart(fd_);
-}
-
-bool Destination::copyTo(int out) {
-    if (::lseek(fd_.get(), 0, SEEK_SET) != 0 || !copyAll(fd_.get(), out)) {
-        complainErrno(name_, errno);
-        return false;
-    }
-    return true;
+    if (wrote && stream_.close()) return true;
+    if (errno == EPIPE && standardOutput_) endForBrokenPipe();
+    complainErrno(name_, errno);
+    return false;
 }
 
 bool Destination::commit() {
-    if (target_.empty()) return copyTo(STDOUT_FILENO);
-    if (temp_.empty()) {
-        FileDescriptor out(::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
-        if (!out.valid()) {
-            complainErrno(name_, errno);
-            return false;
+    if (!replacement_) return copyToStream();
+    const bool taken = outputs_->replacements_.add(
+        std::move(*replacement_), [this](const std::string& label, const Failure& failure) {
+            complainFailure(label, failure);
+            outputs_->failed_ = true;
+        });
+    replacement_.reset();
+    return taken;
+}
+
+std::optional<Destination> Outputs::openStream(const std::string& name, FileDescriptor stream,
+                                               bool standardOutput) {
+    if (!stream.valid()) {
+        complainErrno(name, errno);
+        return std::nullopt;
+    }
+    Failure failure;
+    FileDescriptor temp = privateTempFile(failure);
+    if (!temp.valid()) {
+        complainFailure(name, failure);
+        return std::nullopt;
+    }
+    Destination destination(*this, name);
+    destination.private_ = std::move(temp);
+    if (const std::optional<FileStatus> status = statusOf(stream)) destination.file_ = status->id;
+    destination.stream_ = std::move(stream);
+    destination.standardOutput_ = standardOutput;
+    return destination;
+}
+
+std::optional<Destination> Outputs::open(const std::string& path) {
+    if (path == "-") {
+        if (wasClosed(StandardStream::Output)) {
+            complain("standard output", 0, "is closed");
+            return std::nullopt;
         }
-        return copyTo(out.get()) && out.close();
+        return openStream("standard output", duplicate(StandardStream::Output), true);
     }
-    if (::fsync(fd_.get()) != 0 || ::fchmod(fd_.get(), mode_) != 0 || !fd_.close() ||
-        ::rename(temp_.c_str(), target_.c_str()) != 0) {
-        complainErrno(name_, errno);
-        return false;
+    // A standard stream or a descriptor named as a file is written in place,
+    // like "-": a file behind it keeps what else was written to it.
+    if (const std::optional<int> fd = descriptorNamed(path)) {
+        const bool standardOutput = *fd == 1;
+        return openStream(path,
+                          standardOutput ? duplicate(StandardStream::Output)
+                          : *fd == 2     ? duplicate(StandardStream::Error)
+                                         : duplicate(*fd),
+                          standardOutput);
     }
-    temp_.clear();
-    // The rename itself lasts once the directory is on disk too.
-    FileDescriptor dir(::open(directoryOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.valid()) ::fsync(dir.get());
-    return true;
+    if (const std::optional<FileStatus> status = statusOf(path.c_str())) {
+        for (const StandardStream stream : {StandardStream::Output, StandardStream::Error}) {
+            const std::optional<FileStatus> standard = statusOf(stream);
+            if (standard && standard->id == status->id)
+                return openStream(path, duplicate(stream), stream == StandardStream::Output);
+        }
+    }
+
+    Failure failure;
+    const std::optional<OutputTarget> target = findTarget(path, failure);
+    if (!target) {
+        complainFailure(path, failure);
+        return std::nullopt;
+    }
+    if (target->file && target->file->kind == FileKind::Directory) {
+        complainErrno(path, EISDIR);
+        return std::nullopt;
+    }
+    if (target->file && target->file->kind != FileKind::Regular) {
+        // A device or FIFO, opened now so that a FIFO without a reader is
+        // refused instead of waited on.
+        FileDescriptor stream = openForWriting(target->path().c_str());
+        if (!stream.valid() && errno == ENXIO) {
+            complain(path, 0, "is a FIFO without a reader");
+            return std::nullopt;
+        }
+        return openStream(path, std::move(stream), false);
+    }
+    std::optional<Replacement> replacement = Replacement::begin(*target, path, failure);
+    if (!replacement) {
+        complainFailure(path, failure);
+        return std::nullopt;
+    }
+    Destination destination(*this, path);
+    if (target->file) destination.file_ = target->file->id;
+    if (const std::optional<FileStatus> folder = statusOf(target->folder.c_str()))
+        destination.folder_ = folder->id;
+    destination.newName_ = target->name;
+    destination.replacement_.emplace(std::move(*replacement));
+    return destination;
+}
+
+bool Outputs::finish() {
+    const bool placed =
+        replacements_.putInPlace([this](const std::string& label, const Failure& failure) {
+            complainFailure(label, failure);
+            failed_ = true;
+        });
+    return placed && !failed_;
 }
 
 } // namespace pelrec::cli

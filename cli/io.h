@@ -1,33 +1,29 @@
 // SPDX-License-Identifier: MIT
-// The command's inputs and outputs. An input is read as often as the command
-// needs (strict check, ROM size, conversion), so standard input and other
-// streams are first copied into a private temporary file. An output is written
-// into a temporary file and put in place only when everything has succeeded.
+// The command's inputs and outputs, on the library's files. An input is read
+// in one pass where it is a stream, and as often as needed where it is a file.
+// An output is written into a temporary file first, and replaces its target
+// (or goes to standard output, a device or a FIFO) only when it is finished.
 #ifndef PELREC_CLI_IO_H
 #define PELREC_CLI_IO_H
 
 #include "convert.h"
 #include "files.h"
+#include "replace.h"
 
-#include <sys/types.h>
-
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace pelrec::cli {
 
 // The name messages use for "-".
 std::string displayName(const std::string& path);
 
-// A file of its own in the system's temporary directory, already unlinked, so
-// that nothing is ever left behind. Invalid (errno set) if none can be made.
-FileDescriptor privateTempFile();
-
-// Another descriptor of an open file, at its start, for one reader or writer.
-FileDescriptor reopenAtStart(const FileDescriptor& fd);
-// A fresh reading of an open file from its start.
-InFile readFromStart(const FileDescriptor& fd, InputMode mode);
+// The most of a stream that is held in memory for a reader that needs it whole.
+constexpr std::uint64_t kMaxHeldStream = std::uint64_t{64} << 20;
 
 class Source {
   public:
@@ -35,56 +31,112 @@ class Source {
     static std::optional<Source> open(const std::string& path);
 
     const std::string& name() const { return name_; }
-    InFile read(InputMode mode) const { return readFromStart(fd_, mode); }
-    // Up to n bytes from the start, for telling the format.
-    std::string head(std::size_t n) const;
-    bool isFile(dev_t device, ino_t inode) const { return device_ == device && inode_ == inode; }
+    FileId id() const { return id_; }
+
+    // Whether read() may be called again and size() is known: a regular file,
+    // or a stream held whole.
+    bool rereadable() const { return !stream_; }
+
+    // Up to n of the first bytes, for telling the format, without using them
+    // up: read() still delivers them. Reads a stream until it has n bytes or
+    // ends.
+    std::string_view head(std::size_t n);
+
+    // The input from its start, as the mode delivers it. A stream can be read
+    // so only once.
+    InFile read(InputMode mode);
+
+    // Reads a stream whole into memory for a reader that needs its size first,
+    // as long as it holds at most limit bytes; complains and false past that.
+    bool hold(std::uint64_t limit);
 
   private:
-    Source(FileDescriptor fd, std::string name, dev_t device, ino_t inode)
-        : fd_(std::move(fd)), name_(std::move(name)), device_(device), inode_(inode) {}
+    Source(FileDescriptor fd, std::string name, FileId id, bool stream);
+    bool readHead(std::size_t n, std::size_t limit);
 
     FileDescriptor fd_;
     std::string name_;
-    dev_t device_;
-    ino_t inode_;
+    FileId id_;
+    bool stream_;
+    bool held_ = false;
+    std::shared_ptr<std::string> head_; // what a stream gave so far
 };
 
-// Where one output goes: a temporary file beside a regular (or new) target,
-// renamed over it with the old file's mode; a private temporary file copied to
-// standard output ("-") or into a target that is not a regular file. Until
-// commit() the target is untouched, and a destination given up removes its
-// temporary file.
-// The input's format: as named, else by its name's extension, else by its content.
-Format formatOf(const Source& source, const std::string& path, std::optional<Format> named);
+class Outputs;
 
+// Where one output goes. Until commit() nothing but a temporary file is
+// written: one beside a regular (or new) target, renamed over it, or a private
+// one copied to standard output, to a device or FIFO, or to a standard stream
+// or descriptor named as the output. A destination given up removes its
+// temporary file.
 class Destination {
   public:
-    // Complains and gives nothing when the output cannot be made, or is the input.
-    static std::optional<Destination> open(const std::string& path, const Source& input);
-    ~Destination();
-    Destination(Destination&& other) noexcept;
-    Destination& operator=(Destination&&) = delete;
-    Destination(const Destination&) = delete;
-    Destination& operator=(const Destination&) = delete;
-
     const std::string& name() const { return name_; }
-    // A descriptor of the temporary file for one writer, at its start.
-    FileDescriptor writer() const;
-    // Puts the finished output in place; complains on failure.
+    // Whether the output is that input, or that other output, by what their
+    // names lead to.
+    bool is(const Source& source) const;
+    bool is(const Destination& other) const;
+
+    // The temporary file, emptied, for one writer from its start; may be asked
+    // for again to write the output anew.
+    OutFile writer(OutputMode mode);
+
+    // Finishes the output: written to its stream now, or put in place with
+    // the command's other replacements at the latest by Outputs::finish().
+    // Complains and false on failure.
     bool commit();
 
   private:
-    Destination(std::string name, std::string target, FileDescriptor fd)
-        : name_(std::move(name)), target_(std::move(target)), fd_(std::move(fd)) {}
-    bool copyTo(int out);
+    friend class Outputs;
+    Destination(Outputs& outputs, std::string name) : outputs_(&outputs), name_(std::move(name)) {}
+    bool copyToStream();
 
-    std::string name_;   // as messages show it
-    std::string target_; // the file renamed over or copied into; "" for standard output
-    FileDescriptor fd_;
-    std::string temp_; // the temporary file beside the target, "" for a private one
-    mode_t mode_ = 0;
+    Outputs* outputs_;
+    std::string name_;
+    std::optional<Replacement> replacement_;
+    FileDescriptor private_; // the temporary file of a stream's output
+    FileDescriptor stream_;  // where a stream's output goes
+    bool standardOutput_ = false;
+    std::optional<FileId> file_; // the file the output replaces or goes to
+    FileId folder_;              // for a new file, its folder and name
+    std::string newName_;
 };
+
+// The outputs of one command: their replacements go in place together.
+class Outputs {
+  public:
+    // Complains and gives nothing when the output cannot be made.
+    std::optional<Destination> open(const std::string& path);
+    // Puts every committed replacement in place; complains and false for any
+    // that cannot be.
+    bool finish();
+
+  private:
+    friend class Destination;
+    std::optional<Destination> openStream(const std::string& name, FileDescriptor stream,
+                                          bool standardOutput);
+
+    Replacements replacements_;
+    bool failed_ = false; // a replacement could not be put in place
+};
+
+// A private temporary file for a result the command reads back.
+class ScratchFile {
+  public:
+    // Complains under the name given and gives nothing when none can be made.
+    static std::optional<ScratchFile> make(const std::string& name);
+    // Emptied, for one writer from its start.
+    OutFile writer(OutputMode mode) const;
+    // All of it, from its start.
+    InFile reader(InputMode mode) const;
+
+  private:
+    explicit ScratchFile(FileDescriptor fd) : fd_(std::move(fd)) {}
+    FileDescriptor fd_;
+};
+
+// The input's format: as named, else by its name's extension, else by its content.
+Format formatOf(Source& source, const std::string& path, std::optional<Format> named);
 
 } // namespace pelrec::cli
 

@@ -6,9 +6,30 @@
 
 namespace pelrec::cli {
 
+std::string escaped(const std::string& name) {
+    std::string text;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            text += c;
+        } else if (c == '\n') {
+            text += "\\n";
+        } else if (c == '\t') {
+            text += "\\t";
+        } else if (c == '\r') {
+            text += "\\r";
+        } else {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\x%02X", byte);
+            text += code;
+        }
+    }
+    return text;
+}
+
 void complain(const std::string& file, std::size_t line, const std::string& what) {
     std::string text = "pelrec: ";
-    if (!file.empty()) text += file + (line != 0 ? ":" + std::to_string(line) : "") + ": ";
+    if (!file.empty()) text += escaped(file) + (line != 0 ? ":" + std::to_string(line) : "") + ": ";
     text += what + "\n";
     std::fputs(text.c_str(), stderr);
 }

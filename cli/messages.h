@@ -11,7 +11,12 @@
 
 namespace pelrec::cli {
 
-// line 0 leaves the line out; an empty file leaves the file out.
+// A file name as messages print it: control characters as \n, \t, \xNN, so
+// that no name can break a message's line or forge another.
+std::string escaped(const std::string& name);
+
+// line 0 leaves the line out; an empty file leaves the file out. The file is
+// printed escaped.
 void complain(const std::string& file, std::size_t line, const std::string& what);
 // The reason of the last failed system call, in words.
 void complainErrno(const std::string& file, int error);

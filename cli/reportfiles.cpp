@@ -120,7 +120,7 @@ void printJson(const std::string& name, Format format, const Summary& summary) {
 template <class Use> int scanFiles(const ReportSettings& settings, bool tellDamage, Use use) {
     int status = kExitOk;
     for (const std::string& path : settings.files) {
-        const std::optional<Source> source = Source::open(path);
+        std::optional<Source> source = Source::open(path);
         if (!source) {
             if (status == kExitOk) status = kExitFile;
             continue;
