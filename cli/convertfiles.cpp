@@ -30,7 +30,11 @@ int exitFor(Result result) {
 class WithoutLines : public Diagnostics {
   public:
     explicit WithoutLines(Diagnostics& next) : next_(next) {}
-    void report(std::size_t, const std::string& what) override { next_.report(0, what); }
+    void report(const Diagnostic& diagnostic) override {
+        Diagnostic lineless = diagnostic;
+        lineless.line = 0;
+        next_.report(lineless);
+    }
 
   private:
     Diagnostics& next_;
@@ -91,8 +95,9 @@ int convertOne(const ConvertSettings& settings, const std::string& inputPath,
     }
     Complaints complaints(source->name());
     if (settings.strict && from != Format::Binary) {
+        Complaints damage(source->name(), true);
         InFile in = source->read(readMode(from));
-        if (scan(in, from, &complaints).damaged() != 0) return kExitDamage;
+        if (scan(in, from, &damage).damaged() != 0) return kExitDamage;
     }
     const std::uint32_t rom = romFor(settings, *source, from, to);
     std::optional<Destination> destination = outputs.open(outputPath);

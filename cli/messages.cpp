@@ -38,4 +38,10 @@ void complainErrno(const std::string& file, int error) {
     complain(file, 0, std::strerror(error));
 }
 
+void Complaints::report(const Diagnostic& diagnostic) {
+    const bool warning =
+        diagnostic.severity == Severity::Warning && !(damageIsError_ && isDamage(diagnostic.kind));
+    complain(file_, diagnostic.line, (warning ? "warning: " : "") + diagnostic.what);
+}
+
 } // namespace pelrec::cli

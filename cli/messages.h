@@ -3,8 +3,7 @@
 #ifndef PELREC_CLI_MESSAGES_H
 #define PELREC_CLI_MESSAGES_H
 
-#include "convert.h"
-#include "damage.h"
+#include "diagnostics.h"
 
 #include <cstddef>
 #include <string>
@@ -21,15 +20,18 @@ void complain(const std::string& file, std::size_t line, const std::string& what
 // The reason of the last failed system call, in words.
 void complainErrno(const std::string& file, int error);
 
-// Tells standard error of what a conversion or a strict reading of one file finds.
-class Complaints : public Diagnostics, public DamageSink {
+// Tells standard error of what the library finds in one file: errors as they
+// are, warnings marked so, and damage as an error where the command refuses it
+// (check, --strict).
+class Complaints : public Diagnostics {
   public:
-    explicit Complaints(std::string file) : file_(std::move(file)) {}
-    void report(std::size_t line, const std::string& what) override { complain(file_, line, what); }
-    void damaged(const Damage& damage) override { complain(file_, damage.line, describe(damage)); }
+    explicit Complaints(std::string file, bool damageIsError = false)
+        : file_(std::move(file)), damageIsError_(damageIsError) {}
+    void report(const Diagnostic& diagnostic) override;
 
   private:
     std::string file_;
+    bool damageIsError_;
 };
 
 } // namespace pelrec::cli

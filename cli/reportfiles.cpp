@@ -126,7 +126,7 @@ template <class Use> int scanFiles(const ReportSettings& settings, bool tellDama
             continue;
         }
         const Format format = formatOf(*source, path, settings.from);
-        Complaints complaints(source->name());
+        Complaints complaints(source->name(), true);
         InFile in = source->read(readMode(format));
         const Summary summary = scan(in, format, tellDamage ? &complaints : nullptr);
         const int done = in.failed() ? kExitFile : use(source->name(), format, summary);

@@ -1,16 +1,22 @@
 // SPDX-License-Identifier: MIT
-// The conversions as the four exports and the pelrec command both run them: one
-// reader and one writer per format, options the command sets (a base offset for
-// text inputs) and a sink that is told in words why a conversion failed.
+// The four conversions as the four exports and the pelrec command both run
+// them: consumers (recordreader.h) of their input format's records, each
+// writing its output as the records come. The command sets options (a base
+// offset for text inputs) and a sink that is told in words why a conversion
+// failed.
 #ifndef PELREC_CONVERT_H
 #define PELREC_CONVERT_H
 
+#include "binaryreader.h"
+#include "diagnostics.h"
 #include "files.h"
+#include "intelhex.h"
 #include "results.h"
+#include "romimage.h"
+#include "srecord.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 namespace pelrec {
 
@@ -21,20 +27,91 @@ enum class Format { Binary, Intel, Motorola };
 InputMode readMode(Format format);
 OutputMode writeMode(Format format);
 
-// Told why a conversion failed, with the input line where that is known (0
-// otherwise). The file is the caller's to name.
-class Diagnostics {
-  public:
-    virtual ~Diagnostics() = default;
-    virtual void report(std::size_t line, const std::string& what) = 0;
-};
-
 struct Options {
     // Subtracted from every record address of a text input before anything else.
     std::uint32_t base = 0;
-    Diagnostics* diagnostics = nullptr; // nobody asks when null
+    Diagnostics* diagnostics = nullptr; // nobody is told when null
 };
 
+// Binary image to Intel HEX (b2h.cpp).
+class BinaryToHex {
+  public:
+    using Reader = BinaryReader;
+    static constexpr Format kFrom = Format::Binary;
+    static constexpr Format kTo = Format::Intel;
+
+    // size: the input's, from before it is read.
+    BinaryToHex(OutFile& out, std::uint64_t size, std::uint32_t rom, const Options& options);
+    Result start();
+    Result take(const BinaryBlock& block);
+    Result finish();
+
+  private:
+    IntelWriter writer_;
+    std::uint64_t size_;
+    std::uint32_t rom_;
+    Options options_;
+};
+
+// Intel HEX to a binary image of the ROM's size (h2b.cpp).
+class HexToBinary {
+  public:
+    using Reader = IntelReader;
+    static constexpr Format kFrom = Format::Intel;
+    static constexpr Format kTo = Format::Binary;
+
+    HexToBinary(OutFile& out, std::uint32_t rom, const Options& options);
+    Result start() { return kOk; }
+    Result take(const IntelRecord& record);
+    Result finish();
+
+  private:
+    OutFile& out_;
+    std::uint32_t rom_;
+    Options options_;
+    RomImage image_;
+};
+
+// Motorola S-records to Intel HEX, record for record (m2h.cpp).
+class MotorolaToHex {
+  public:
+    using Reader = SRecordReader;
+    static constexpr Format kFrom = Format::Motorola;
+    static constexpr Format kTo = Format::Intel;
+
+    MotorolaToHex(OutFile& out, const Options& options) : writer_(out), options_(options) {}
+    Result start();
+    Result take(const SRecord& record);
+    Result finish() { return kOk; }
+
+  private:
+    bool convertData(const SRecord& record);
+
+    IntelWriter writer_;
+    Options options_;
+    std::uint32_t segmentBits_ = 0;    // segment bits of the previous record
+    std::uint32_t segmentWritten_ = 0; // segment bits of the last segment record
+};
+
+// Intel HEX to Motorola S-records, record for record (h2m.cpp).
+class HexToMotorola {
+  public:
+    using Reader = IntelReader;
+    static constexpr Format kFrom = Format::Intel;
+    static constexpr Format kTo = Format::Motorola;
+
+    HexToMotorola(OutFile& out, const Options& options) : writer_(out), options_(options) {}
+    Result start() { return kOk; }
+    Result take(const IntelRecord& record);
+    Result finish() { return kOk; }
+
+  private:
+    SRecordWriter writer_;
+    Options options_;
+};
+
+// Each conversion over a whole input, as the command runs them: the input read
+// by its format's reader with the options' base taken off.
 Result binaryToHex(InFile& in, OutFile& out, std::uint32_t rom, const Options& options);
 Result hexToBinary(InFile& in, OutFile& out, std::uint32_t rom, const Options& options);
 Result motorolaToHex(InFile& in, OutFile& out, const Options& options);

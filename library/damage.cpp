@@ -4,6 +4,7 @@
 #include "hextext.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace pelrec {
 namespace {
@@ -14,48 +15,37 @@ bool blank(const Piece& piece) {
     return true;
 }
 
-int pairAt(const Piece& piece, std::size_t position) {
-    return hexbyte(piece.text[position], piece.text[position + 1]);
-}
-
 } // namespace
 
-std::string describe(const Damage& damage) {
-    switch (damage.fault) {
-    case Fault::NotARecord:
-        return "not a record";
-    case Fault::ShortRecord:
-        return "short record";
-    case Fault::Checksum:
-        break;
-    }
-    char text[48];
-    std::snprintf(text, sizeof text, "checksum 0x%02X, should be 0x%02X", damage.found,
-                  damage.expected);
-    return text;
+void LineDamage::tell(Kind kind, std::string what) const {
+    sink_->report({piece_.line, Severity::Warning, kind, std::move(what)});
 }
 
-void inspectLine(const Piece& piece, const LineLayout& layout, DamageSink& sink) {
-    if (blank(piece)) return;
-    const auto fault = [&](Fault f) { sink.damaged({piece.line, f}); };
-    const char* p = piece.text;
-    if (p[0] != layout.start) return fault(Fault::NotARecord);
-    for (std::size_t i = 1; i <= layout.countAt + 1; ++i) {
-        if (!piece.has(i)) return fault(Fault::ShortRecord);
-        if (!passesScreening(p[i])) return fault(Fault::NotARecord);
-    }
-    if (layout.digitTypeAt != 0 && (p[layout.digitTypeAt] < '0' || p[layout.digitTypeAt] > '9'))
-        return fault(Fault::NotARecord);
+bool LineDamage::notARecord() const {
+    if (checked() && !blank(piece_)) tell(Kind::NotARecord, "not a record");
+    return false;
+}
 
-    const int pairs = pairAt(piece, layout.countAt) + layout.extraPairs;
-    const std::size_t checksumAt = layout.countAt + 2 * static_cast<std::size_t>(pairs);
-    if (!piece.has(checksumAt + 1)) return fault(Fault::ShortRecord);
+bool LineDamage::shortRecord() const {
+    if (checked()) tell(Kind::ShortRecord, "short record");
+    return false;
+}
+
+void LineDamage::checkSum(std::size_t from, std::size_t pairs, bool twosComplement) const {
+    const char* p = piece_.text;
+    const std::size_t checksumAt = from + 2 * pairs;
+    if (!piece_.has(checksumAt + 1)) {
+        shortRecord();
+        return;
+    }
     int sum = 0;
-    for (int i = 0; i < pairs; ++i)
-        sum += pairAt(piece, layout.countAt + 2 * static_cast<std::size_t>(i));
-    const int expected = (layout.twosComplement ? -sum : ~sum) & 0xFF;
-    const int found = pairAt(piece, checksumAt);
-    if (found != expected) sink.damaged({piece.line, Fault::Checksum, found, expected});
+    for (std::size_t at = from; at < checksumAt; at += 2) sum += hexbyte(p[at], p[at + 1]);
+    const int expected = (twosComplement ? -sum : ~sum) & 0xFF;
+    const int found = hexbyte(p[checksumAt], p[checksumAt + 1]);
+    if (found == expected) return;
+    char what[48];
+    std::snprintf(what, sizeof what, "checksum 0x%02X, should be 0x%02X", found, expected);
+    tell(Kind::Checksum, what);
 }
 
 } // namespace pelrec

@@ -1,48 +1,45 @@
 // SPDX-License-Identifier: MIT
-// What a strict reading finds wrong with the lines of a text input: a line that
-// is not a record, a record shorter than its count, a wrong checksum. The
-// lenient readers skip or take such lines as they stand; a reader given a sink
-// also tells it of each one.
+// How a decoder tells its sink of a damaged line: from the positions it has
+// reached, as it reaches them. Only a piece that begins its line is judged
+// (the later pieces of a line longer than one read belong to the line begun),
+// and a blank line is no damage. Without a sink nothing is checked.
 #ifndef PELREC_DAMAGE_H
 #define PELREC_DAMAGE_H
 
+#include "diagnostics.h"
 #include "linereader.h"
 
 #include <cstddef>
-#include <string>
 
 namespace pelrec {
 
-enum class Fault { NotARecord, ShortRecord, Checksum };
-
-struct Damage {
-    std::size_t line;
-    Fault fault;
-    int found = 0;    // for Checksum: the checksum the record holds
-    int expected = 0; // and the one its bytes give
-};
-
-// "not a record", "short record", "checksum 0x22, should be 0x25".
-std::string describe(const Damage& damage);
-
-class DamageSink {
+class LineDamage {
   public:
-    virtual ~DamageSink() = default;
-    virtual void damaged(const Damage& damage) = 0;
-};
+    LineDamage(const Piece& piece, Diagnostics* sink)
+        : piece_(piece), sink_(piece.startsLine ? sink : nullptr) {}
 
-// Where a record format keeps its fields, as far as checking a line needs.
-struct LineLayout {
-    char start;              // the start code
-    std::size_t countAt;     // position of the count pair, also the first summed pair
-    std::size_t digitTypeAt; // a position that must hold '0' to '9', or 0 for none
-    int extraPairs;          // pairs summed beyond the count's value
-    bool twosComplement;     // checksum -sum, else ~sum
-};
+    // Whether anyone is told: a decoder spends nothing on checks otherwise.
+    bool checked() const { return sink_ != nullptr; }
 
-// Checks the line that piece begins (blank lines pass) and tells the sink what is
-// wrong with it, if anything.
-void inspectLine(const Piece& piece, const LineLayout& layout, DamageSink& sink);
+    // Each returns false, for a decoder that passes the line over to return.
+    bool notARecord() const;
+    bool shortRecord() const;
+
+    // Checks a record whose summed bytes are the digit pairs from position from
+    // on, and whose checksum pair follows them: short when the line ends first,
+    // else damaged when the checksum is not the two's complement (Intel HEX) or
+    // the one's complement (S-records) of their sum.
+    void checkRecord(std::size_t from, std::size_t pairs, bool twosComplement) const {
+        if (checked()) checkSum(from, pairs, twosComplement);
+    }
+
+  private:
+    void checkSum(std::size_t from, std::size_t pairs, bool twosComplement) const;
+    void tell(Kind kind, std::string what) const;
+
+    const Piece& piece_;
+    Diagnostics* sink_;
+};
 
 } // namespace pelrec
 

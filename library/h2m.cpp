@@ -2,11 +2,7 @@
 // Intel HEX to Motorola S-records, record for record: each data record becomes S2
 // records at its full address, each end-of-file record an S8 terminator.
 #include "convert.h"
-#include "frame.h"
-#include "intelhex.h"
-#include "pelrec.h"
 #include "romsize.h"
-#include "srecord.h"
 
 #include <algorithm>
 
@@ -27,40 +23,16 @@ void writeData(SRecordWriter& writer, const IntelRecord& record) {
     } while (done < record.pairs);
 }
 
-class HexToMotorola {
-  public:
-    HexToMotorola(InFile& in, OutFile& out, const Options& options)
-        : writer_(out), reader_(in, options.base, nullptr), options_(options) {}
-
-    Result run() {
-        IntelRecord record;
-        while (reader_.next(record)) {
-            if (record.start > kMaxAddress) {
-                reportAddressError(options_, record.line, record.start + options_.base, 0);
-                return kAddressError;
-            }
-            if (record.type == kIntelEndOfFile) writer_.terminatorS8();
-            if (record.type == kIntelData) writeData(writer_, record);
-        }
-        return kOk;
-    }
-
-  private:
-    SRecordWriter writer_;
-    IntelReader reader_;
-    Options options_;
-};
-
 } // namespace
 
-Result hexToMotorola(InFile& in, OutFile& out, const Options& options) {
-    return HexToMotorola(in, out, options).run();
+Result HexToMotorola::take(const IntelRecord& record) {
+    if (record.start > kMaxAddress) {
+        reportAddressError(options_, record.line, record.start + options_.base, 0);
+        return kAddressError;
+    }
+    if (record.type == kIntelEndOfFile) writer_.terminatorS8();
+    if (record.type == kIntelData) writeData(writer_, record);
+    return kOk;
 }
 
 } // namespace pelrec
-
-extern "C" int h2m(const char* input, const char* output) {
-    using namespace pelrec;
-    return runConversion<HexToMotorola>(input, InputMode::Text, output, OutputMode::Binary,
-                                        Options{});
-}

@@ -56,7 +56,7 @@ Result addressError(const BuildOptions& options, std::size_t line, Outside why,
         std::snprintf(text, sizeof text, "start address 0x%llX lies past 0xFFFFFFFF", a);
         break;
     }
-    options.diagnostics->report(line, text);
+    options.diagnostics->report({line, Severity::Error, Kind::Address, text});
     return kAddressError;
 }
 

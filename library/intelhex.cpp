@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "intelhex.h"
 
+#include "damage.h"
+
 #include <algorithm>
 
 namespace pelrec {
@@ -25,35 +27,30 @@ void IntelWriter::endOfFile() {
     end();
 }
 
-bool IntelReader::decode(const Piece& piece, IntelRecord& record) const {
+bool IntelDecoder::decode(const Piece& piece, IntelRecord& record, Diagnostics* sink) {
+    const LineDamage damage(piece, sink);
     const char* p = piece.text;
-    if (p[0] != ':' || !piece.has(2) || !passesScreening(p[1]) || !passesScreening(p[2]))
-        return false;
-    if (!piece.has(8)) return false;
+    if (p[0] != ':') return damage.notARecord();
+    for (std::size_t i = 1; i <= 2; ++i) { // the count, the only characters screened
+        if (!piece.has(i)) return damage.shortRecord();
+        if (!passesScreening(p[i])) return damage.notARecord();
+    }
+    if (!piece.has(8)) return damage.shortRecord();
     record.count = hexbyte(p[1], p[2]);
     record.address = 256 * hexbyte(p[3], p[4]) + hexbyte(p[5], p[6]);
     record.type = hexbyte(p[7], p[8]);
     const bool setsBase = record.type == kIntelSegment || record.type == kIntelLinear;
-    if (setsBase && !piece.has(12)) return false;
+    if (setsBase && !piece.has(12)) return damage.shortRecord();
+    damage.checkRecord(1, 4 + static_cast<std::size_t>(record.count), true);
+
     const std::uint64_t start = base_ + static_cast<std::uint64_t>(record.address);
     record.start = (record.type != kIntelData && start < offset_) ? 0 : start - offset_;
     record.line = piece.line;
     record.data = p + 9;
     record.pairs = std::min(record.count, static_cast<int>((piece.lineLength - 9) / 2));
+    if (record.type == kIntelSegment) base_ = record.value(2) * 16;
+    if (record.type == kIntelLinear) base_ = record.value(2) << 16;
     return true;
-}
-
-bool IntelReader::next(IntelRecord& record) {
-    Piece piece;
-    static constexpr LineLayout kLayout{':', 1, 0, 4, true};
-    while (lines_.next(piece)) {
-        if (damage_ != nullptr && piece.startsLine) inspectLine(piece, kLayout, *damage_);
-        if (!decode(piece, record)) continue;
-        if (record.type == kIntelSegment) base_ = record.addressValue() * 16;
-        if (record.type == kIntelLinear) base_ = record.addressValue() << 16;
-        return true;
-    }
-    return false;
 }
 
 } // namespace pelrec

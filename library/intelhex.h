@@ -3,10 +3,11 @@
 #ifndef PELREC_INTELHEX_H
 #define PELREC_INTELHEX_H
 
-#include "damage.h"
+#include "diagnostics.h"
 #include "files.h"
 #include "hextext.h"
 #include "linereader.h"
+#include "recordreader.h"
 #include "recordtext.h"
 
 #include <cstdint>
@@ -80,35 +81,38 @@ struct IntelRecord {
     std::size_t line; // the input line it was read from
 
     int dataByte(int i) const { return hexbyte(data[2 * i], data[2 * i + 1]); }
-    // The value a segment or linear address record carries, high pair first.
-    std::uint64_t addressValue() const {
-        return static_cast<std::uint64_t>(256 * dataByte(0) + dataByte(1));
+    // The first n data bytes as one value, high byte first: the base of a
+    // segment or linear address record (n 2), the start address of a type 03
+    // (CS then IP) or 05 record (n 4). The line must hold the n pairs.
+    std::uint64_t value(int n) const {
+        std::uint64_t v = 0;
+        for (int i = 0; i < n; ++i) v = v * 256 + static_cast<std::uint64_t>(dataByte(i));
+        return v;
     }
 };
 
-// Delivers the records of an Intel HEX file in order and keeps the base that an
+// Makes records of the pieces of an Intel HEX file, and keeps the base that an
 // extended segment (type 02) or linear (type 04) address record sets, whichever
-// came last. Lines that are not records, and records too short for their address
-// and type (or an address record for its value), are skipped without a word.
-class IntelReader {
+// came last. Lines that are not records, and records too short for their
+// address and type (or an address record for its value), are passed over.
+class IntelDecoder {
   public:
-    explicit IntelReader(InFile& in) : lines_(in) {}
-    // Takes offset off every start; records that place no data are not held to
-    // it, as the address records that lead up to it lie below it. A damage sink
-    // is told of every faulty line.
-    IntelReader(InFile& in, std::uint64_t offset, DamageSink* damage)
-        : lines_(in), offset_(offset), damage_(damage) {}
+    using Record = IntelRecord;
 
-    bool next(IntelRecord& record);
+    // Takes offset off every start; records that place no data are not held to
+    // it, as the address records that lead up to it lie below it.
+    explicit IntelDecoder(std::uint64_t offset = 0) : offset_(offset) {}
+
+    // Makes a record of the piece, or returns false; tells the sink, if any, of
+    // the line's damage.
+    bool decode(const Piece& piece, IntelRecord& record, Diagnostics* sink);
 
   private:
-    bool decode(const Piece& piece, IntelRecord& record) const;
-
-    LineReader lines_;
     std::uint64_t base_ = 0;
-    std::uint64_t offset_ = 0;
-    DamageSink* damage_ = nullptr;
+    std::uint64_t offset_;
 };
+
+using IntelReader = RecordReader<IntelDecoder>;
 
 } // namespace pelrec
 

@@ -41,6 +41,8 @@ class LineReader {
     // The next piece; false at the end of the input. The piece's text lies in the
     // reader's buffer and stays valid until the next call.
     bool next(Piece& piece);
+    // Whether the input failed to read; its end is not a failure.
+    bool failed() const { return in_.failed(); }
 
   private:
     // Input arrives in whole blocks, which the kernel serves fastest.

@@ -9,29 +9,32 @@
 namespace pelrec {
 namespace {
 
-// Counts each fault and passes it on.
-class Tally : public DamageSink {
+// Counts each damaged line and passes it on.
+class Tally : public Diagnostics {
   public:
-    Tally(Summary& summary, DamageSink* next) : summary_(summary), next_(next) {}
+    Tally(Summary& summary, Diagnostics* next) : summary_(summary), next_(next) {}
 
-    void damaged(const Damage& damage) override {
-        switch (damage.fault) {
-        case Fault::NotARecord:
+    void report(const Diagnostic& diagnostic) override {
+        switch (diagnostic.kind) {
+        case Kind::NotARecord:
             ++summary_.skipped;
             break;
-        case Fault::ShortRecord:
+        case Kind::ShortRecord:
             ++summary_.shortRecords;
             break;
-        case Fault::Checksum:
+        case Kind::Checksum:
             ++summary_.checksums;
             break;
+        case Kind::Address:
+        case Kind::Size:
+            break;
         }
-        if (next_ != nullptr) next_->damaged(damage);
+        if (next_ != nullptr) next_->report(diagnostic);
     }
 
   private:
     Summary& summary_;
-    DamageSink* next_;
+    Diagnostics* next_;
 };
 
 // Data usually comes in order, so a record mostly extends the range before it;
@@ -64,23 +67,38 @@ class Ranges {
     std::vector<Range> ranges_;
 };
 
-void scanIntel(InFile& in, DamageSink& damage, Summary& summary, Ranges& ranges) {
-    IntelReader reader(in, 0, &damage);
-    IntelRecord record;
-    while (reader.next(record)) {
-        summary.count(record.type);
-        if (record.type == kIntelData)
-            ranges.add(record.start, static_cast<std::uint64_t>(record.pairs));
-    }
-}
+// Takes the records of either text format: counts them by type and keeps the
+// addresses of their data.
+class Scanner {
+  public:
+    explicit Scanner(Summary& summary) : summary_(summary) {}
 
-void scanMotorola(InFile& in, DamageSink& damage, Summary& summary, Ranges& ranges) {
-    SRecordReader reader(in, 0, &damage);
-    SRecord record;
-    while (reader.next(record)) {
-        summary.count(record.type);
-        if (record.isData()) ranges.add(record.address, static_cast<std::uint64_t>(record.pairs));
+    Result start() { return kOk; }
+    Result take(const IntelRecord& record) {
+        summary_.count(record.type);
+        if (record.type == kIntelData)
+            ranges_.add(record.start, static_cast<std::uint64_t>(record.pairs));
+        return kOk;
     }
+    Result take(const SRecord& record) {
+        summary_.count(record.type);
+        if (record.isData()) ranges_.add(record.address, static_cast<std::uint64_t>(record.pairs));
+        return kOk;
+    }
+    Result finish() {
+        ranges_.finish(summary_);
+        return kOk;
+    }
+
+  private:
+    Summary& summary_;
+    Ranges ranges_;
+};
+
+template <class Reader> void scanRecords(InFile& in, Diagnostics& sink, Summary& summary) {
+    Reader reader(in, typename Reader::Decoder(), &sink);
+    Scanner scanner(summary);
+    readInto(reader, scanner);
 }
 
 } // namespace
@@ -92,22 +110,23 @@ void Summary::count(int type) {
     ++at->count;
 }
 
-Summary scan(InFile& in, Format format, DamageSink* damage) {
+Summary scan(InFile& in, Format format, Diagnostics* sink) {
     Summary summary;
-    Tally tally(summary, damage);
-    Ranges ranges;
+    Tally tally(summary, sink);
     switch (format) {
-    case Format::Binary:
+    case Format::Binary: {
+        Ranges ranges;
         ranges.add(0, in.size());
-        break;
-    case Format::Intel:
-        scanIntel(in, tally, summary, ranges);
-        break;
-    case Format::Motorola:
-        scanMotorola(in, tally, summary, ranges);
+        ranges.finish(summary);
         break;
     }
-    ranges.finish(summary);
+    case Format::Intel:
+        scanRecords<IntelReader>(in, tally, summary);
+        break;
+    case Format::Motorola:
+        scanRecords<SRecordReader>(in, tally, summary);
+        break;
+    }
     return summary;
 }
 

@@ -6,7 +6,7 @@
 #define PELREC_SCAN_H
 
 #include "convert.h"
-#include "damage.h"
+#include "diagnostics.h"
 #include "files.h"
 
 #include <cstddef>
@@ -41,9 +41,9 @@ struct Summary {
     void count(int type);
 };
 
-// Reads the whole input; each damaged line is also told to damage when given.
+// Reads the whole input; each damaged line is also told to the sink when given.
 // A binary file is one range of its size.
-Summary scan(InFile& in, Format format, DamageSink* damage);
+Summary scan(InFile& in, Format format, Diagnostics* sink);
 
 } // namespace pelrec
 

@@ -3,10 +3,11 @@
 #ifndef PELREC_SRECORD_H
 #define PELREC_SRECORD_H
 
-#include "damage.h"
+#include "diagnostics.h"
 #include "files.h"
 #include "hextext.h"
 #include "linereader.h"
+#include "recordreader.h"
 #include "recordtext.h"
 
 #include <cstdint>
@@ -57,41 +58,54 @@ class SRecordWriter {
 };
 
 struct SRecord {
-    int type; // the type character read as one hex digit: '0' 0 ... '9' 9, letters 9 and up
-    int count;
-    // After the reader's offset is taken off; wide enough that an address below
-    // the offset does not wrap back into range.
+    int type;  // the type character read as one hex digit: '0' 0 ... '9' 9, letters 9 and up
+    int count; // 0 when the line holds none
+    // The address field: where a data record's bytes belong, with the reader's
+    // offset taken off (wide enough that an address below it does not wrap
+    // back into range); as written for the other types: a terminator's start
+    // address (S7 S8 S9), a count record's count (S5 S6). Valid when addressed.
     std::uint64_t address;
-    // The first data pair, after the address, in the line reader's buffer: valid
+    // Whether the line holds the count and the whole address, and the count
+    // leaves room for them and the checksum. Data records always are.
+    bool addressed;
+    // The first pair after the address, in the line reader's buffer: valid
     // until the reader's next next().
     const char* data;
     int pairs;        // data pairs the line holds, at most count - address bytes - 1
     std::size_t line; // the input line it was read from
 
     bool isData() const { return type >= 1 && type <= 3; }
+    bool isTerminator() const { return type >= 7 && type <= 9; }
     int dataByte(int i) const { return hexbyte(data[2 * i], data[2 * i + 1]); }
+
+    // The address bytes of each type: S0 S1 S5 S9 2, S2 S6 S8 3, S3 S7 4; S4 and
+    // the letters, which no layout names, none.
+    static constexpr int addressBytes(int type) {
+        constexpr signed char kBytes[] = {2, 2, 3, 4, 0, 2, 3, 4, 3, 2};
+        return type >= 0 && type <= 9 ? kBytes[type] : 0;
+    }
 };
 
-// Delivers the records of an S-record file in order. Lines that are not
-// records, and data records too short for their count and address or whose count
-// leaves no room for the checksum, are skipped without a word.
-class SRecordReader {
+// Makes records of the pieces of an S-record file. Lines that are not records,
+// and data records too short for their count and address or whose count leaves
+// no room for the checksum, are passed over; every other 'S' line is a record,
+// however little of it the line holds.
+class SRecordDecoder {
   public:
-    explicit SRecordReader(InFile& in) : lines_(in) {}
-    // Takes offset off every data record's address; a damage sink is told of
-    // every faulty line.
-    SRecordReader(InFile& in, std::uint32_t offset, DamageSink* damage)
-        : lines_(in), offset_(offset), damage_(damage) {}
+    using Record = SRecord;
 
-    bool next(SRecord& record);
+    // Takes offset off every data record's address.
+    explicit SRecordDecoder(std::uint32_t offset = 0) : offset_(offset) {}
+
+    // Makes a record of the piece, or returns false; tells the sink, if any, of
+    // the line's damage.
+    bool decode(const Piece& piece, SRecord& record, Diagnostics* sink) const;
 
   private:
-    static bool decode(const Piece& piece, SRecord& record);
-
-    LineReader lines_;
-    std::uint32_t offset_ = 0;
-    DamageSink* damage_ = nullptr;
+    std::uint32_t offset_;
 };
+
+using SRecordReader = RecordReader<SRecordDecoder>;
 
 } // namespace pelrec
 

@@ -49,10 +49,10 @@ Result build(Image& image, const MemoryFile& file, Format format, const BuildOpt
         if (result == kOk) result = builder.finish();
     };
     if (format == Format::Intel) {
-        IntelReader reader(in, options.base, nullptr);
+        IntelReader reader(in, IntelDecoder(options.base));
         drive(reader, IntelRecord{});
     } else {
-        SRecordReader reader(in, options.base, nullptr);
+        SRecordReader reader(in, SRecordDecoder(options.base));
         drive(reader, SRecord{});
     }
     return result;

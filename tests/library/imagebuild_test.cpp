@@ -35,8 +35,8 @@ std::vector<Stretch> stretchesOf(const Image& image) {
 
 class Said : public Diagnostics {
   public:
-    void report(std::size_t line, const std::string& what) override {
-        text += std::to_string(line) + ": " + what + "\n";
+    void report(const Diagnostic& d) override {
+        text += std::to_string(d.line) + ": " + d.what + "\n";
     }
     std::string text;
 };

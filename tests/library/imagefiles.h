@@ -30,10 +30,10 @@ inline Result buildInto(Image& image, Text format, const std::string& text,
             if (result == kOk) result = builder.finish();
         };
         if (format == Text::Intel) {
-            IntelReader reader(in, options.base, nullptr);
+            IntelReader reader(in, IntelDecoder(options.base));
             drive(reader, IntelRecord{});
         } else {
-            SRecordReader reader(in, options.base, nullptr);
+            SRecordReader reader(in, SRecordDecoder(options.base));
             drive(reader, SRecord{});
         }
     });

@@ -157,6 +157,60 @@ TEST(IntelReader, ReadsARecordLongerThanOneReadWhole) {
     EXPECT_EQ(records[1].data, std::vector<int>{0x55});
 }
 
+TEST(IntelReader, DeliversStartAddressRecordsWithTheirValues) {
+    std::vector<std::uint64_t> values;
+    testing::readFrom(":0400000312345678E5\n:0400000508000123CB\n", InputMode::Text,
+                      [&](InFile& in) {
+                          IntelReader reader(in);
+                          IntelRecord r;
+                          while (reader.next(r)) values.push_back(r.value(4));
+                      });
+    EXPECT_EQ(values, (std::vector<std::uint64_t>{0x12345678, 0x08000123}));
+}
+
+using testing::operator<<;
+
+const testing::DamageCase kDamageCases[] = {
+    {.name = "NoneInSoundRecordsAndBlankLines",
+     .text = ":0100000055AA\n\n \t\n:00000001FF\n",
+     .told = {},
+     .records = 2},
+    {.name = "AWrongChecksum",
+     .text = ":00000001FF\n:0100000055AB\n",
+     .told = {"2: checksum 0xAB, should be 0xAA"},
+     .records = 2},
+    {.name = "ALineThatIsNotARecord",
+     .text = "junk\n :00000001FF\n",
+     .told = {"1: not a record", "2: not a record"},
+     .records = 0},
+    {.name = "ACountThatIsNotScreened",
+     .text = ":-1000000\n",
+     .told = {"1: not a record"},
+     .records = 0},
+    {.name = "ARecordThatEndsBeforeItsChecksum",
+     .text = ":0400000001020304\n:0100000\n",
+     .told = {"1: short record", "2: short record"},
+     .records = 1},
+    {.name = "ASegmentRecordWithoutItsValue",
+     .text = ":0000000200\n",
+     .told = {"1: short record"},
+     .records = 0},
+    {.name = "APairAbove255InTheSum",
+     .text = ":01000000OO00\n",
+     .told = {"1: checksum 0x00, should be 0x67"},
+     .records = 1},
+};
+
+class IntelDamage : public ::testing::TestWithParam<testing::DamageCase> {};
+
+TEST_P(IntelDamage, IsToldFromTheLinesTheReaderReads) {
+    const auto damage = testing::damageOf<IntelReader>(GetParam().text, InputMode::Text);
+    EXPECT_EQ(damage.told, GetParam().told);
+    EXPECT_EQ(damage.records, GetParam().records);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, IntelDamage, ::testing::ValuesIn(kDamageCases), testing::rowName);
+
 TEST(IntelReader, FindsRecordsOnlyWhereAReadStartsInACrOnlyFile) {
     std::string text;
     for (int i = 0; i < 40; ++i) text += ":0100000055AA\r"; // 13 characters a record without its CR

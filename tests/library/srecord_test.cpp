@@ -92,6 +92,69 @@ TEST_P(SRecordReaderCases, Reads) {
 INSTANTIATE_TEST_SUITE_P(Rules, SRecordReaderCases, ::testing::ValuesIn(kReaderCases),
                          testing::rowName);
 
+// Terminators and count records carry their address field as written, which
+// the base leaves alone; a short one is still a record.
+TEST(SRecordReader, DeliversTheAddressesOfTerminatorsAndCountRecords) {
+    struct Seen {
+        int type;
+        bool addressed;
+        std::uint64_t address;
+        bool operator==(const Seen& o) const {
+            return type == o.type && addressed == o.addressed && address == o.address;
+        }
+    };
+    std::vector<Seen> seen;
+    testing::readFrom("S70508000123CE\nS80401234592\nS9031234B6\nS5030003F9\nS9\nS9020000\n",
+                      InputMode::Binary, [&](InFile& in) {
+                          SRecordReader reader(in, SRecordDecoder(0x1000));
+                          SRecord r;
+                          while (reader.next(r))
+                              seen.push_back({r.type, r.addressed, r.addressed ? r.address : 0});
+                      });
+    const std::vector<Seen> expected = {{7, true, 0x08000123}, {8, true, 0x012345},
+                                        {9, true, 0x1234},     {5, true, 3},
+                                        {9, false, 0},         {9, false, 0}};
+    ASSERT_EQ(seen.size(), expected.size());
+    for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_TRUE(seen[i] == expected[i]) << i;
+}
+
+using testing::operator<<;
+
+const testing::DamageCase kDamageCases[] = {
+    {.name = "NoneInSoundRecordsWithCrLf",
+     .text = "S00600004844521B\r\nS107000001020304EE\r\n\r\nS9031234B6\r\n",
+     .told = {},
+     .records = 3},
+    {.name = "AWrongChecksum",
+     .text = "S107000001020304EF\n",
+     .told = {"1: checksum 0xEF, should be 0xEE"},
+     .records = 1},
+    {.name = "ARecordThatEndsBeforeItsChecksum",
+     .text = "S1070000010203\nS1\nS9\n",
+     .told = {"1: short record", "2: short record", "3: short record"},
+     .records = 2},
+    {.name = "ACountWithNoRoomForTheAddress",
+     .text = "S10200FD\n",
+     .told = {"1: short record"},
+     .records = 0},
+    {.name = "LinesThatAreNotRecords",
+     .text = "s107000001020304EE\nS-\nS1-7\n",
+     .told = {"1: not a record", "2: not a record", "3: not a record"},
+     .records = 0},
+    // Read as a record, as m2h always has, but no type of the format.
+    {.name = "ALetterForAType", .text = "SA0300FC\n", .told = {"1: not a record"}, .records = 1},
+};
+
+class SRecordDamage : public ::testing::TestWithParam<testing::DamageCase> {};
+
+TEST_P(SRecordDamage, IsToldFromTheLinesTheReaderReads) {
+    const auto damage = testing::damageOf<SRecordReader>(GetParam().text, InputMode::Binary);
+    EXPECT_EQ(damage.told, GetParam().told);
+    EXPECT_EQ(damage.records, GetParam().records);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, SRecordDamage, ::testing::ValuesIn(kDamageCases), testing::rowName);
+
 TEST(SRecordReader, KeepsThirtyTwoBitAddressesUnsigned) {
     const auto records = readRecords("S30980001234AABBCCDDEE\n");
     ASSERT_EQ(records.size(), 1u);

@@ -4,6 +4,7 @@
 #ifndef PELREC_TESTS_STREAMS_H
 #define PELREC_TESTS_STREAMS_H
 
+#include "diagnostics.h"
 #include "files.h"
 #include "rows.h"
 #include "testfiles.h"
@@ -51,6 +52,45 @@ template <class Read> void readFrom(const std::string& bytes, InputMode mode, Re
     writeFile(path, bytes);
     InFile in(FileDescriptor(::open(path.c_str(), O_RDONLY)), mode, bytes.size());
     read(in);
+}
+
+// A row of a reader's damage: a text, what the reader tells of it and how many
+// records it delivers all the same.
+struct DamageCase {
+    const char* name;
+    std::string text;
+    std::vector<std::string> told; // "LINE: words"
+    std::size_t records;
+};
+
+// What a reader with a sink tells of an input's lines ("LINE: words", in
+// order), and how many records it delivers all the same.
+struct Damage {
+    std::vector<std::string> told;
+    std::size_t records = 0;
+};
+
+template <class Reader> Damage damageOf(const std::string& bytes, InputMode mode) {
+    class Collect : public Diagnostics {
+      public:
+        explicit Collect(std::vector<std::string>& told) : told_(told) {}
+        void report(const Diagnostic& d) override {
+            EXPECT_EQ(d.severity, Severity::Warning) << "damage never stops a reading";
+            EXPECT_TRUE(isDamage(d.kind));
+            told_.push_back(std::to_string(d.line) + ": " + d.what);
+        }
+
+      private:
+        std::vector<std::string>& told_;
+    };
+    Damage damage;
+    Collect sink(damage.told);
+    readFrom(bytes, mode, [&](InFile& in) {
+        Reader reader(in, typename Reader::Decoder(), &sink);
+        typename Reader::Record record{};
+        while (reader.next(record)) ++damage.records;
+    });
+    return damage;
 }
 
 } // namespace pelrec::testing

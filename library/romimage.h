@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: MIT
+// The ROM image h2b fills: as many bytes as the ROM, 0xFF throughout until
+// records are stored in it, made before the output is emptied.
+#ifndef PELREC_ROMIMAGE_H
+#define PELREC_ROMIMAGE_H
+
+#include "romsize.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace pelrec {
+
+// A large image goes in one huge page where the system offers them: in small
+// pages 1 MiB costs 256 page faults, which on a virtual machine can take longer
+// than the whole conversion. Below 512 KiB the faults cost no more than mapping
+// the huge page does, which also takes 4 MiB of address space and 2 MiB of
+// memory, so smaller images get a plain allocation, as does any image when no
+// huge page can be mapped.
+class RomImage {
+  public:
+    explicit RomImage(std::uint32_t bytes);
+    ~RomImage();
+    RomImage(const RomImage&) = delete;
+    RomImage& operator=(const RomImage&) = delete;
+
+    unsigned char* data() { return huge_ != nullptr ? huge_ : plain_.get(); }
+
+  private:
+    static constexpr std::uintptr_t kHugePage = 2 << 20;
+    static_assert(kMaxRom <= kHugePage, "every image fits the one page");
+    // The smallest image for which the huge page measurably pays.
+    static constexpr std::uint32_t kHugeFrom = kMaxRom / 2;
+
+    // One aligned huge page, or nullptr if none can be mapped.
+    static unsigned char* mapHugePage();
+
+    unsigned char* huge_;
+    std::unique_ptr<unsigned char[]> plain_;
+};
+
+} // namespace pelrec
+
+#endif
