@@ -154,6 +154,8 @@ TForm1::TForm1(Platform& platform, QWidget* parent)
     // After the pixel heights, which a style sheet would otherwise hide from the boxes.
     setStyleSheet(kGroupBoxStyle);
     fitCaptions(*this);
+    // The help, however large, leaves Convert and Quit to be pressed.
+    for (QWidget* control : {ui->Button5, ui->Button2}) control->setProperty(kKeepInView, true);
     connectHandlers();
     addKeys();
     takeDrops();

@@ -9,6 +9,10 @@
 
 enum class MessageIcon { None, Warning };
 
+// A window's controls with this property set to true stay in view when the
+// help opens beside it.
+inline constexpr char kKeepInView[] = "keepInView";
+
 class Platform;
 
 // A file dialog component: its settings persist between uses, as the form expects.

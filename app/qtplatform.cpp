@@ -16,6 +16,8 @@
 #include <QSpacerItem>
 #include <QTextBrowser>
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #ifndef PELGRIN_HELP_DIR_FROM_BIN
 #define PELGRIN_HELP_DIR_FROM_BIN "../share/pelgrin"
@@ -76,29 +78,61 @@ int clampInto(int start, int length, int areaStart, int areaLength) {
 
 } // namespace
 
-QRect placeBeside(const QRect& window, const QSize& wanted, const QRect& area) {
-    const QSize size = wanted.boundedTo(area.size());
-    const int top = clampInto(window.top(), size.height(), area.top(), area.height());
-    const int left = clampInto(window.left(), size.width(), area.left(), area.width());
-    const int right = window.right() + 1 + kGap;
-    const int roomRight = area.right() + 1 - right;
-    const int roomLeft = window.left() - kGap - area.left();
-    const int below = window.bottom() + 1 + kGap;
-    const int roomBelow = area.bottom() + 1 - below;
-    const int roomAbove = window.top() - kGap - area.top();
-    if (roomRight >= kReadable.width())
-        return QRect(right, top, std::min(size.width(), roomRight), size.height());
-    if (roomLeft >= kReadable.width()) {
-        const int width = std::min(size.width(), roomLeft);
-        return QRect(window.left() - kGap - width, top, width, size.height());
+namespace {
+
+bool readable(const QRect& place) {
+    return place.width() >= kReadable.width() && place.height() >= kReadable.height();
+}
+
+int coveredArea(const QRect& place, const QRect& window) {
+    const QRect covered = place.intersected(window);
+    return covered.isEmpty() ? 0 : covered.width() * covered.height();
+}
+
+// The wanted size within `room` (a part of the area), as near `window` as it goes.
+QRect within(const QRect& room, const QSize& wanted, const QRect& window) {
+    if (room.width() <= 0 || room.height() <= 0) return {};
+    const QSize size = wanted.boundedTo(room.size());
+    return QRect(clampInto(window.left(), size.width(), room.left(), room.width()),
+                 clampInto(window.top(), size.height(), room.top(), room.height()), size.width(),
+                 size.height());
+}
+
+// The parts of the area right, left, below and above a rectangle, a gap away.
+std::vector<QRect> sidesOf(const QRect& r, const QRect& area) {
+    if (r.isEmpty()) return {};
+    return {
+        QRect(QPoint(r.right() + 1 + kGap, area.top()), area.bottomRight()),
+        QRect(area.topLeft(), QPoint(r.left() - kGap - 1, area.bottom())),
+        QRect(QPoint(area.left(), r.bottom() + 1 + kGap), area.bottomRight()),
+        QRect(area.topLeft(), QPoint(area.right(), r.top() - kGap - 1)),
+    };
+}
+
+} // namespace
+
+QRect placeBeside(const QRect& window, const QSize& wanted, const QRect& area, const QRect& keep) {
+    // Beside the window: right, left, below, above, the first with room.
+    for (const QRect& room : sidesOf(window, area)) {
+        const QRect place = within(room, wanted, window);
+        if (readable(place)) return place;
     }
-    if (roomBelow >= kReadable.height())
-        return QRect(left, below, size.width(), std::min(size.height(), roomBelow));
-    if (roomAbove >= kReadable.height()) {
-        const int height = std::min(size.height(), roomAbove);
-        return QRect(left, window.top() - kGap - height, size.width(), height);
+    // Beside the controls to keep in view: readable, covering the least of the
+    // window, the largest.
+    const auto better = [&](const QRect& a, const QRect& b) {
+        const int coveredA = coveredArea(a, window);
+        const int coveredB = coveredArea(b, window);
+        if (coveredA != coveredB) return coveredA < coveredB;
+        return a.width() * a.height() > b.width() * b.height();
+    };
+    std::optional<QRect> best;
+    for (const QRect& room : sidesOf(keep, area)) {
+        const QRect place = within(room, wanted, window);
+        if (readable(place) && !place.intersects(keep) && (!best || better(place, *best)))
+            best = place;
     }
-    return QRect(QPoint(left, top), size);
+    // Nowhere readable: the whole wanted size where it fits, over the window.
+    return best ? *best : within(area, wanted, window);
 }
 
 int titleBarWidth(const QString& caption) {
@@ -204,15 +238,21 @@ void QtPlatform::helpJump(const QString& topic) {
     help_->activateWindow();
 }
 
-// Beside the window the help was asked from, so that it leaves the Convert and
-// Quit buttons in view; on its screen in any case.
+// Beside the window the help was asked from; where the screen has no room for
+// that (a large scale), clear of the controls that window keeps in view, the
+// Convert and Quit buttons; on its screen in any case.
 void QtPlatform::placeHelp() {
     const QWidget* owner = QApplication::activeWindow();
     if (!owner || owner == help_.get()) {
         help_->resize(kHelpSize.boundedTo(roomOnScreen(*help_).size()));
         return;
     }
-    const QRect place = placeBeside(owner->frameGeometry(), kHelpSize, roomOnScreen(*owner));
+    QRect keep;
+    for (const QWidget* control : owner->findChildren<QWidget*>()) {
+        if (control->property(kKeepInView).toBool())
+            keep |= QRect(control->mapToGlobal(QPoint(0, 0)), control->size());
+    }
+    const QRect place = placeBeside(owner->frameGeometry(), kHelpSize, roomOnScreen(*owner), keep);
     help_->resize(place.size());
     help_->move(place.topLeft());
 }

@@ -21,9 +21,12 @@ QString findHelpFile(const QString& name);
 
 // Where a window of the wanted size goes beside `window` (a frame rectangle)
 // within `area`: to its right or left when either has room, else below or
-// above it, else anywhere on the area. Shrunk to the room it gets, never
-// below a readable size unless the area itself is smaller.
-QRect placeBeside(const QRect& window, const QSize& wanted, const QRect& area);
+// above it. Where no side has room for a readable size, it goes clear of
+// `keep` (controls of the window that must stay in view) where it covers the
+// least of the window; else anywhere on the area. Shrunk to the room it gets,
+// never below a readable size unless no place clear of `keep` has one.
+QRect placeBeside(const QRect& window, const QSize& wanted, const QRect& area,
+                  const QRect& keep = {});
 
 // The width a box needs to show its whole caption in a title bar, with the
 // window manager's icon and buttons beside it.

@@ -250,8 +250,9 @@ INSTANTIATE_TEST_SUITE_P(Boxes, BoxCaption, ::testing::ValuesIn(kCaptions),
 
 struct Placement {
     const char* name;
-    QRect window; // the main window's frame
-    QRect area;   // the room on the screen
+    QRect window;    // the main window's frame
+    QRect area;      // the room on the screen
+    QRect keep = {}; // controls to keep in view
     QRect help;
 };
 
@@ -259,22 +260,32 @@ const QRect kWide(0, 0, 1280, 800);
 const QRect kSmall(0, 0, 800, 600);
 // 1280 x 800 at QT_SCALE_FACTOR=3.
 const QRect kTiny(0, 0, 426, 266);
+// 1280 x 800 at QT_SCALE_FACTOR=2, a window in its middle and its Convert and Quit.
+const QRect kScaled(0, 0, 624, 360);
+const QRect kCentred(96, 72, 431, 215);
+const QRect kConvertAndQuit(376, 259, 137, 25);
 
+// clang-format off
 const Placement kPlacements[] = {
-    {"RightOfTheWindow", {20, 20, 431, 215}, kWide, {459, 20, 560, 480}},
-    {"LeftOfAWindowAtTheRightEdge", {820, 20, 431, 215}, kWide, {252, 20, 560, 480}},
-    {"NarrowedToTheRoomOnTheRight", {400, 20, 431, 215}, kWide, {839, 20, 441, 480}},
-    {"BelowWhenNeitherSideHasRoom", {200, 100, 431, 215}, kSmall, {200, 323, 560, 277}},
-    {"AboveAWindowAtTheBottom", {200, 380, 431, 215}, kSmall, {200, 0, 560, 372}},
-    {"LoweredOntoTheScreen", {20, 500, 431, 215}, kWide, {459, 320, 560, 480}},
-    {"OnTheScreenWhenNothingElseFits", {0, 0, 431, 215}, kTiny, {0, 0, 426, 266}},
+    {.name = "RightOfTheWindow", .window = {20, 20, 431, 215}, .area = kWide, .help = {459, 20, 560, 480}},
+    {.name = "LeftOfAWindowAtTheRightEdge", .window = {820, 20, 431, 215}, .area = kWide, .help = {252, 20, 560, 480}},
+    {.name = "NarrowedToTheRoomOnTheRight", .window = {400, 20, 431, 215}, .area = kWide, .help = {839, 20, 441, 480}},
+    {.name = "BelowWhenNeitherSideHasRoom", .window = {200, 100, 431, 215}, .area = kSmall, .help = {200, 323, 560, 277}},
+    {.name = "AboveAWindowAtTheBottom", .window = {200, 380, 431, 215}, .area = kSmall, .help = {200, 0, 560, 372}},
+    {.name = "LoweredOntoTheScreen", .window = {20, 500, 431, 215}, .area = kWide, .help = {459, 320, 560, 480}},
+    {.name = "BesideEvenWithButtonsToKeep", .window = {20, 20, 431, 215}, .area = kWide, .keep = {300, 207, 137, 25}, .help = {459, 20, 560, 480}},
+    // Left of the buttons covers less of the window than above them.
+    {.name = "ClearOfConvertAndQuitWhereNoSideHasRoom", .window = kCentred, .area = kScaled, .keep = kConvertAndQuit, .help = {0, 0, 368, 360}},
+    {.name = "OnTheScreenWhenNothingElseFits", .window = {0, 0, 431, 215}, .area = kTiny, .help = {0, 0, 426, 266}},
+    {.name = "OverTheButtonsWhenNothingClearOfThemIsReadable", .window = {0, 0, 431, 215}, .area = kTiny, .keep = {280, 187, 137, 25}, .help = {0, 0, 426, 266}},
 };
+// clang-format on
 
 class HelpPlacement : public ::testing::TestWithParam<Placement> {};
 
-TEST_P(HelpPlacement, LeavesTheMainWindowInViewWhenTheScreenHasRoom) {
+TEST_P(HelpPlacement, LeavesTheMainWindowOrItsButtonsInViewWhenTheScreenHasRoom) {
     const Placement& p = GetParam();
-    const QRect help = placeBeside(p.window, {560, 480}, p.area);
+    const QRect help = placeBeside(p.window, {560, 480}, p.area, p.keep);
     EXPECT_EQ(help, p.help);
     EXPECT_TRUE(p.area.contains(help));
 }
@@ -306,6 +317,40 @@ TEST(HelpJump, OpensBesideTheWindowItWasAskedFrom) {
     EXPECT_FALSE(
         asked.platform.helpWindow()->frameGeometry().intersects(asked.owner.frameGeometry()));
 }
+
+// The main window where a window manager may put it; run again on a screen of
+// 1280 x 800 at a scale of 2 (a logical 640 x 400), where no side of the window
+// has room for the help.
+class HelpBesideTheForm : public ::testing::TestWithParam<QPoint> {};
+
+TEST_P(HelpBesideTheForm, LeavesConvertAndQuitInViewAndIsReadable) {
+    TempCurrentDir cwd;
+    writeFile("pelgrin.hlp", readFile(PELGRIN_BUILT_HELP));
+    HelpPlatform platform;
+    setUpApplication(platform);
+    TForm1 form(platform);
+    const QRect screen = form.screen()->availableGeometry();
+    const QPoint centred = screen.center() - QPoint(form.width() / 2, form.height() / 2);
+    form.move(GetParam().isNull() ? centred : GetParam());
+    form.show();
+    QApplication::setActiveWindow(&form);
+    form.Button1Click();
+    const QTextBrowser* help = platform.helpWindow();
+    ASSERT_NE(help, nullptr);
+    for (const char* name : {"Button5", "Button2"}) {
+        const QWidget* button = form.findChild<QWidget*>(name);
+        ASSERT_NE(button, nullptr);
+        const QRect shown(button->mapToGlobal(QPoint(0, 0)), button->size());
+        EXPECT_FALSE(help->frameGeometry().intersects(shown)) << name;
+    }
+    EXPECT_GE(help->width(), 320);
+    EXPECT_GE(help->height(), 200);
+    EXPECT_TRUE(screen.contains(help->frameGeometry()));
+}
+
+// Null: centred on the screen.
+INSTANTIATE_TEST_SUITE_P(Positions, HelpBesideTheForm,
+                         ::testing::Values(QPoint(), QPoint(0, 0), QPoint(200, 180)));
 
 TEST(HelpJump, EscapeClosesTheHelpWindow) {
     HelpFromWindow asked;
