@@ -1,7 +1,45 @@
-#!/bin/sh
+#!/bin/bash
 # SPDX-License-Identifier: MIT
-# The manual page renders without a warning from man or groff.
-# usage: manpage_test.sh <pelrec.1>
-warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$1" 2>&1 >/dev/null)
-[ -z "$warnings" ] || { echo "$warnings"; exit 1; }
-grep -q '^\.SH EXAMPLES' "$1" && grep -q 'pelrec convert' "$1"
+# The manual page reads as a manual in 80 columns: man and groff warn of
+# nothing, no line is longer, the exit statuses are told once and SEE ALSO
+# is there; and it documents exactly the verbs and options the command's own
+# --help lists, so that the two cannot drift apart.
+# usage: manpage_test.sh <pelrec.1> <pelrec> <pelrec_help.sh>
+page=$1 pelrec=$2
+source "$3" || exit 1
+status=0
+fail() { echo "$*"; status=1; }
+
+rendered=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>/tmp/manpage_warnings.$$)
+warnings=$(cat /tmp/manpage_warnings.$$)
+rm -f /tmp/manpage_warnings.$$
+[ -z "$warnings" ] || fail "man warns: $warnings"
+long=$(awk 'length > 80' <<<"$rendered")
+[ -z "$long" ] || fail "lines over 80 columns:"$'\n'"$long"
+for section in NAME SYNOPSIS DESCRIPTION COMMANDS "EXIT STATUS" EXAMPLES "SEE ALSO"; do
+    count=$(grep -cx "$section" <<<"$rendered")
+    [ "$count" = 1 ] || fail "section $section appears $count times"
+done
+
+# The page's source, with roff's escaped dashes as typed.
+source_text=$(sed 's/\\-/-/g' "$page")
+
+# Each verb once, as a subsection of COMMANDS, and no verb the command lacks.
+page_verbs=$(sed -n 's/^\.SS "pelrec \([a-z-]*\) .*/\1/p' <<<"$source_text")
+[ "$page_verbs" = "$(help_verbs "$pelrec")" ] ||
+    fail "verbs: the page has '$(echo $page_verbs)', --help '$(echo $(help_verbs "$pelrec"))'"
+
+# Each verb's options, those its subsection gives a .TP item: the same as --help's.
+for verb in $(help_verbs "$pelrec"); do
+    documented=$(sed -n "/^\\.SS \"pelrec $verb /,/^\\.SS/{/^\\.TP/{n;p}}" <<<"$source_text" |
+        grep -oE -- '(^|[ "])-{1,2}[a-z][a-z-]*' | tr -d ' "' | sort)
+    listed=$(help_options "$pelrec" "$verb" | sort)
+    [ "$documented" = "$listed" ] ||
+        fail "$verb: the page has '$(echo $documented)', --help '$(echo $listed)'"
+done
+
+# The exit statuses: the one list of --help, each once.
+page_statuses=$(sed -n '/^\.SH EXIT STATUS/,/^\.SH/{/^\.TP/{n;s/^\.B \([0-9]*\)$/\1/p}}' "$page")
+[ "$page_statuses" = "$(help_statuses "$pelrec")" ] ||
+    fail "statuses: the page has '$(echo $page_statuses)', --help '$(echo $(help_statuses "$pelrec"))'"
+exit $status
