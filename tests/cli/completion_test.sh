@@ -1,24 +1,82 @@
 #!/bin/bash
 # SPDX-License-Identifier: MIT
-# The completion offers the verbs, each verb's options and the values they take.
-# usage: completion_test.sh <pelrec.bash-completion>
+# The completion, driven as bash drives it (COMP_WORDS, COMP_CWORD), offers the
+# verbs, options and values the command's own --help texts list, file names
+# as whole words, and ROM sizes smallest first.
+# usage: completion_test.sh <pelrec.bash-completion> <pelrec> <pelrec_help.sh>
 source "$1" || exit 1
+pelrec=$2
+source "$3" || exit 1
 status=0
-offers() { # expected words...
-    local expected=$1
-    shift
+fail() { echo "$*"; status=1; }
+
+# Stands in for the builtin, which works only while bash completes: records
+# what the completion asked for.
+compopt() { compopt_asked+=("$*"); }
+
+# Completes the last of the words as bash would, into $offered: COMPREPLY, a
+# line a word.
+complete_words() { # words...
     COMP_WORDS=("$@")
     COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
     COMPREPLY=()
+    compopt_asked=()
     _pelrec
-    if [[ "${COMPREPLY[*]}" != "$expected" ]]; then
-        echo "'$*' offers '${COMPREPLY[*]}', not '$expected'"
-        status=1
-    fi
+    offered=$(printf '%s\n' "${COMPREPLY[@]}")
 }
-offers "convert check" pelrec c
-offers "--rom" pelrec convert --r
-offers "--json" pelrec info --j
-offers "bin hex mot" pelrec convert --to ""
-offers "128k" pelrec convert --rom 12
+
+offers() { # expected (a line a word) words...
+    local expected=$1
+    shift
+    complete_words "$@"
+    [ "$offered" = "$expected" ] || fail "'$*' offers '$(echo $offered)', not '$(echo $expected)'"
+}
+
+# File names come in the directory's order; the shell sorts them for showing.
+offers_files() { # expected words...
+    local expected=$1
+    shift
+    complete_words "$@"
+    offered=$(sort <<<"$offered")
+    [ "$offered" = "$expected" ] || fail "'$*' offers '$(echo $offered)', not '$(echo $expected)'"
+}
+
+lines() { printf '%s\n' "$@"; }
+
+# The verbs, then the two options without one.
+offers "$(help_verbs "$pelrec"; lines --help --version)" pelrec ""
+offers "$(lines convert check)" pelrec c
+
+# Each verb's options, the same set as its --help lists.
+for verb in $(help_verbs "$pelrec"); do
+    complete_words pelrec "$verb" -
+    offered=$(sort <<<"$offered")
+    listed=$( (help_options "$pelrec" "$verb"; echo --help) | sort)
+    [ "$offered" = "$listed" ] || fail "$verb offers '$(echo $offered)', --help lists '$(echo $listed)'"
+done
+offers --rom pelrec convert --r
+offers --json pelrec info --j
+
+# The values of --from and --to are those of "FMT:{bin,hex,mot}".
+formats=$("$pelrec" convert --help | grep -oE -- '--to FMT:\{[a-z,]*\}' | sed 's/.*{\(.*\)}/\1/' | tr ',' '\n')
+offers "$formats" pelrec convert --to ""
+offers "$formats" pelrec info --from ""
+
+# ROM sizes in the order the help gives them, smallest first, and kept so.
+sizes=$("$pelrec" convert --help | grep -oE 'ROM size: [0-9k ]*[0-9]k' | cut -d: -f2 | tr ' ' '\n' | grep .)
+offers "$sizes" pelrec convert --rom ""
+[ "${compopt_asked[*]}" = "-o nosort" ] || fail "--rom asked compopt for '${compopt_asked[*]}'"
+offers 128k pelrec convert --rom 12
+
+# File names with a blank are one word, however the blank was typed.
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+cd "$dir" && touch "my fw.hex" "my fw.mot" other.s19 || exit 1
+offers_files "$(lines "my fw.hex" "my fw.mot")" pelrec convert my
+offers_files "my fw.hex" pelrec convert "my fw.h"
+offers_files "my fw.hex" pelrec convert 'my\ fw.h'
+offers_files "my fw.hex" pelrec convert '"my fw.h'
+offers_files "my fw.mot" pelrec convert -o "my fw.m"
+offers_files "my fw.mot" pelrec info --json 'my\ fw.m'
+[ "${compopt_asked[*]}" = "-o filenames" ] || fail "file names asked compopt for '${compopt_asked[*]}'"
 exit $status
