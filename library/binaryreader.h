@@ -31,7 +31,10 @@ class BinaryReader {
 
     // The next block; false at the end of the input or once it has failed.
     bool next(BinaryBlock& block);
-    bool failed() const { return failed_ || in_.failed(); }
+    // Whether the input ended before its size or went on past it. A read error
+    // on the way is one of these unless it comes when the size is reached: then
+    // the blocks were whole and only the input tells of it (InFile::failed).
+    bool failed() const { return failed_; }
 
   private:
     InFile& in_;
