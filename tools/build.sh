@@ -28,6 +28,7 @@ packages=(
   clang libclang-rt-14-dev valgrind
   libbenchmark-dev hyperfine python3
   libcli11-dev nlohmann-json3-dev libacl1-dev man-db desktop-file-utils appstream librsvg2-bin
+  xvfb x11-utils
 )
 
 # Only the package command needs these.
