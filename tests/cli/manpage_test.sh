@@ -10,16 +10,8 @@ source "$3" || exit 1
 status=0
 fail() { echo "$*"; status=1; }
 
-rendered=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>/tmp/manpage_warnings.$$)
-warnings=$(cat /tmp/manpage_warnings.$$)
-rm -f /tmp/manpage_warnings.$$
-[ -z "$warnings" ] || fail "man warns: $warnings"
-long=$(awk 'length > 80' <<<"$rendered")
-[ -z "$long" ] || fail "lines over 80 columns:"$'\n'"$long"
-for section in NAME SYNOPSIS DESCRIPTION COMMANDS "EXIT STATUS" EXAMPLES "SEE ALSO"; do
-    count=$(grep -cx "$section" <<<"$rendered")
-    [ "$count" = 1 ] || fail "section $section appears $count times"
-done
+bash "$(dirname "$0")/../manpage_renders.sh" "$page" NAME SYNOPSIS DESCRIPTION COMMANDS "EXIT STATUS" \
+    EXAMPLES "SEE ALSO" || status=1
 
 # The page's source, with roff's escaped dashes as typed.
 source_text=$(sed 's/\\-/-/g' "$page")
