@@ -62,6 +62,7 @@ struct Span {
 class Image {
   public:
     explicit Image(Overlap overlap = Overlap::Error) : overlap_(overlap) {}
+    Overlap overlap() const { return overlap_; }
 
     // Puts n bytes from address on. false, and nothing put, when they would run
     // past 0xFFFFFFFF. Nothing is put for n = 0.

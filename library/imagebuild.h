@@ -45,12 +45,13 @@ class ImageBuilder {
     // What this input said its start address is, before the base.
     std::optional<std::uint32_t> startRead() const { return start_; }
 
-  private:
-    // The n bytes at address (as the input gives it, 64 bits wide) through the
-    // crop and the base into the image.
+    // For readers of other forms: the n bytes at address (as the input gives
+    // it, 64 bits wide) through the crop and the base into the image, and a
+    // start address read.
     Result put(std::uint64_t address, const unsigned char* bytes, std::size_t n, std::size_t line);
     Result startAt(std::uint64_t address, std::size_t line);
 
+  private:
     Image& image_;
     BuildOptions options_;
     std::optional<std::uint32_t> start_;

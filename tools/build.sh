@@ -29,6 +29,7 @@ packages=(
   libbenchmark-dev hyperfine python3
   libcli11-dev nlohmann-json3-dev libacl1-dev man-db desktop-file-utils appstream librsvg2-bin
   xvfb x11-utils
+  zlib1g-dev libelf-dev binutils-arm-none-eabi
 )
 
 # Only the package command needs these.

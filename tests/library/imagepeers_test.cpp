@@ -4,12 +4,11 @@
 // byte, with the image's start address.
 #include "imagefiles.h"
 #include "imagewrite.h"
+#include "peerrun.h"
 #include "rows.h"
 #include "streams.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,54 +25,20 @@ using testing::readFile;
 using testing::TempDir;
 using testing::writeFile;
 
-struct Run {
-    int status;
-    std::string out;
-};
+using testing::hexAddress;
 
-// A shell command's status and standard output; standard error goes to a log
-// that a failure shows.
-Run run(const TempDir& dir, const std::string& command) {
-    const std::string out = dir / "run.out", log = dir / "run.log";
-    const int raw = std::system((command + " >'" + out + "' 2>'" + log + "'").c_str());
-    const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    EXPECT_EQ(status, 0) << command << "\n" << readFile(log);
-    return {status, readFile(out)};
+testing::PeerOutput run(const TempDir& dir, const std::string& command) {
+    return testing::runPeer(dir, command);
 }
 
 std::string hex(std::uint32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%X", value);
-    return text;
+    return hexAddress(value);
 }
 
-// srec_cat's own S3 text for what it reads from a file: both sides of a
-// comparison go through its one writer, so equal texts are equal memories.
-const char kCanonical[] = " -o - -motorola -address-length=4 -disable=exec-start-address";
+using testing::canonicalImage;
+using testing::kCanonical;
 
-// The memory an image holds, as srec_cat reads it from one binary file per range.
-std::string canonicalImage(const TempDir& dir, const Image& image) {
-    std::string command = "srec_cat";
-    int n = 0;
-    for (const Range& r : image.ranges()) {
-        const std::string file = dir / ("range" + std::to_string(n++) + ".bin");
-        writeFile(file, std::string(reinterpret_cast<const char*>(r.data),
-                                    static_cast<std::size_t>(r.size())));
-        command += " '" + file + "' -binary -offset " + hex(r.first);
-    }
-    if (n == 0) command += " -generate 0 0 -constant 0"; // nothing at all
-    return run(dir, command + kCanonical).out;
-}
-
-// The start address srec_info reports, if any.
-std::optional<std::uint32_t> startSeen(const TempDir& dir, const std::string& file,
-                                       const char* format) {
-    const std::string info = run(dir, "srec_info '" + file + "' " + format).out;
-    const std::string label = "Execution Start Address: ";
-    const auto at = info.find(label);
-    if (at == std::string::npos) return std::nullopt;
-    return static_cast<std::uint32_t>(std::stoul(info.substr(at + label.size(), 8), nullptr, 16));
-}
+using testing::startSeen;
 
 struct Shape {
     const char* name;
