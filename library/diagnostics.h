@@ -22,6 +22,8 @@ enum class Kind {
     // Why a conversion failed.
     Address, // a record outside the permitted address range
     Size,    // a binary input larger than the ROM
+    Content, // an input its format's reader cannot use: an ELF file libelf refuses, or one
+             // with nothing to load
 };
 
 constexpr bool isDamage(Kind kind) {

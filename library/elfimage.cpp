@@ -18,7 +18,8 @@ struct ElfEnd {
 using ElfHandle = std::unique_ptr<Elf, ElfEnd>;
 
 Result refuse(const BuildOptions& options, const std::string& why) {
-    if (options.diagnostics != nullptr) options.diagnostics->report(0, why);
+    if (options.diagnostics != nullptr)
+        options.diagnostics->report({0, Severity::Error, Kind::Content, why});
     return kFileError;
 }
 

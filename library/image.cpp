@@ -11,6 +11,20 @@ namespace {
 constexpr std::uint64_t kAddressSpace = std::uint64_t{1} << 32;
 }
 
+Image& Image::operator=(const Image& other) {
+    if (this == &other) return *this;
+    overlap_ = other.overlap_;
+    start_ = other.start_;
+    pool_ = other.pool_;
+    pieces_ = other.pieces_;
+    conflicts_ = other.conflicts_;
+    ranges_.clear();
+    sorted_ = other.sorted_;
+    rangesKnown_ = false;
+    end_ = other.end_;
+    return *this;
+}
+
 bool Image::put(std::uint32_t address, const unsigned char* data, std::size_t n, Origin origin) {
     if (n == 0) return true;
     if (address + std::uint64_t{n} > kAddressSpace) return false;

@@ -62,6 +62,12 @@ struct Span {
 class Image {
   public:
     explicit Image(Overlap overlap = Overlap::Error) : overlap_(overlap) {}
+    // A copy finds its ranges in its own bytes.
+    Image(const Image& other) { *this = other; }
+    Image& operator=(const Image& other);
+    Image(Image&&) = default;
+    Image& operator=(Image&&) = default;
+    ~Image() = default;
     Overlap overlap() const { return overlap_; }
 
     // Puts n bytes from address on. false, and nothing put, when they would run

@@ -114,6 +114,10 @@ Result ImageBuilder::take(const IntelRecord& record) {
 }
 
 Result ImageBuilder::take(const SRecord& record) {
+    // A terminator always carries an address; 0 is what one without a start
+    // address carries.
+    if (record.isTerminator())
+        return record.addressed && record.address != 0 ? startAt(record.address, record.line) : kOk;
     if (!record.isData()) return kOk;
     const auto n = static_cast<std::size_t>(record.pairs);
     decodePairs(record.data, n, bytes_);

@@ -31,7 +31,9 @@ struct BuildOptions {
 
 // Takes the records of one text input, in order: data (Intel type 00, S1 S2
 // S3) into the image, start addresses (Intel 03 and 05, S7 S8 S9 other than 0)
-// kept; the last one read stands. finish() gives the image the input's start
+// kept; the last one read stands. A terminator's address 0 means no start
+// address, so that a file without one reads back the same whichever format it
+// went through; Intel's start records always count. finish() gives the image the input's start
 // address unless it has one already (an earlier input's).
 class ImageBuilder {
   public:

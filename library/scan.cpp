@@ -27,6 +27,7 @@ class Tally : public Diagnostics {
             break;
         case Kind::Address:
         case Kind::Size:
+        case Kind::Content:
             break;
         }
         if (next_ != nullptr) next_->report(diagnostic);

@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(Toolchains, ElfCases, ::testing::ValuesIn(kElfCases), t
 
 class Said : public Diagnostics {
   public:
-    void report(std::size_t, const std::string& what) override { text += what + "\n"; }
+    void report(const Diagnostic& d) override { text += d.what + "\n"; }
     std::string text;
 };
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <numeric>
 #include <ostream>
 #include <random>
@@ -173,6 +174,17 @@ TEST(Image, KeepsConflictsFoundBeforeLaterPuts) {
     EXPECT_EQ(conflictsOf(image),
               (std::vector<Found>{{0, 1, {0, 2}, {0, 1}}, {0, 0, {1, 5}, {0, 2}}}));
     EXPECT_EQ(runsOf(image), (std::vector<Stretch>{{0, "cd"}}));
+}
+
+TEST(Image, ACopyKeepsItsOwnBytes) {
+    auto original = std::make_unique<Image>(imageOf({{0x10, "ab"}, {0x12, "cd"}}));
+    ASSERT_EQ(original->ranges().size(), 1u);
+    const Image copy = *original;
+    Image assigned;
+    assigned = *original;
+    original.reset();
+    EXPECT_EQ(runsOf(copy), (std::vector<Stretch>{{0x10, "abcd"}}));
+    EXPECT_EQ(runsOf(assigned), (std::vector<Stretch>{{0x10, "abcd"}}));
 }
 
 TEST(Image, TellsWhereEachByteCameFrom) {

@@ -25,16 +25,12 @@ inline Result buildInto(Image& image, Text format, const std::string& text,
             return;
         }
         ImageBuilder builder(image, options);
-        const auto drive = [&](auto& reader, auto record) {
-            while (result == kOk && reader.next(record)) result = builder.take(record);
-            if (result == kOk) result = builder.finish();
-        };
         if (format == Text::Intel) {
             IntelReader reader(in, IntelDecoder(options.base));
-            drive(reader, IntelRecord{});
+            result = readInto(reader, builder);
         } else {
             SRecordReader reader(in, SRecordDecoder(options.base));
-            drive(reader, SRecord{});
+            result = readInto(reader, builder);
         }
     });
     return result;

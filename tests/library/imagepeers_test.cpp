@@ -137,6 +137,7 @@ TEST_P(ImagePeers, WriteWhatWeRead) {
     if (image_.start()) inputs += " -execution-start-address=" + hex(*image_.start());
     const std::string mot = dir_ / "peer.mot";
     run(dir_, "srec_cat" + inputs + " -o '" + mot + "' -motorola");
+    const std::string copied = dir_ / "objcopied";
     const struct {
         std::string command;
         testing::Text format;
@@ -144,8 +145,11 @@ TEST_P(ImagePeers, WriteWhatWeRead) {
         {"srec_cat" + inputs + " -o - -intel", testing::Text::Intel},
         {"srec_cat" + inputs + " -o - -intel -output-block-size=16", testing::Text::Intel},
         {"cat '" + mot + "'", testing::Text::Motorola},
-        {"objcopy -I srec -O ihex '" + mot + "' /dev/stdout", testing::Text::Intel},
-        {"objcopy -I srec -O srec '" + mot + "' /dev/stdout", testing::Text::Motorola},
+        // objcopy replaces the file it writes, so it gets one of its own.
+        {"objcopy -I srec -O ihex '" + mot + "' '" + copied + "' && cat '" + copied + "'",
+         testing::Text::Intel},
+        {"objcopy -I srec -O srec '" + mot + "' '" + copied + "' && cat '" + copied + "'",
+         testing::Text::Motorola},
     };
     for (const auto& writer : writers) {
         SCOPED_TRACE(writer.command);
@@ -153,9 +157,7 @@ TEST_P(ImagePeers, WriteWhatWeRead) {
             testing::build(writer.format, run(dir_, writer.command).out, {});
         ASSERT_EQ(built.result, kOk);
         EXPECT_EQ(contentsOf(built.image), contentsOf(image_));
-        if (writer.format == testing::Text::Intel) {
-            EXPECT_EQ(built.image.start(), image_.start());
-        }
+        EXPECT_EQ(built.image.start(), image_.start());
     }
 }
 
