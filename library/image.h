@@ -137,32 +137,40 @@ std::optional<Span> extent(const Image& image);
 // Bytes from the lowest to the highest address, gaps included; 0 when empty.
 std::uint64_t spanBytes(const Image& image);
 
-// Hands fn(bytes, n) the size bytes from first on, in order, as a binary
-// output holds them: the image's bytes, fill where there are none. Runs of fill
-// come from a block of at most kFillBlock bytes; bytes outside the window are
-// left out.
+// The size bytes from first on that a binary output holds, a stretch at a
+// time: each stretch all image bytes or all fill (at most kFillBlock of it).
+// Bytes outside the window are left out.
 constexpr std::size_t kFillBlock = 1 << 16;
+class WindowReader {
+  public:
+    WindowReader(const Image& image, std::uint32_t first, std::uint64_t size, unsigned char fill);
+
+    bool done() const { return at_ == end_; }
+    std::uint64_t at() const { return at_; } // the address of data()[0]
+    const unsigned char* data() const { return data_; }
+    std::size_t available() const { return available_; }
+    void advance(std::size_t n); // n at most available()
+
+  private:
+    void look();
+
+    const std::vector<Range>& ranges_;
+    std::size_t range_ = 0;
+    std::uint64_t at_, end_;
+    const unsigned char* data_ = nullptr;
+    std::size_t available_ = 0;
+    std::vector<unsigned char> fills_;
+};
+
+// Hands fn(bytes, n) the size bytes from first on, in order, as a binary
+// output holds them.
 template <class Fn>
 void forEachWindowBlock(const Image& image, std::uint32_t first, std::uint64_t size,
                         unsigned char fill, Fn fn) {
-    std::vector<unsigned char> fills;
-    const auto fillUpTo = [&](std::uint64_t& at, std::uint64_t to) {
-        if (at < to && fills.empty()) fills.assign(kFillBlock, fill);
-        for (; at < to; at += std::min<std::uint64_t>(to - at, kFillBlock))
-            fn(fills.data(),
-               static_cast<std::size_t>(std::min<std::uint64_t>(to - at, kFillBlock)));
-    };
-    const std::uint64_t end = first + size;
-    std::uint64_t at = first;
-    for (const Range& range : image.ranges()) {
-        if (range.last < at) continue;
-        if (range.first >= end) break;
-        fillUpTo(at, range.first);
-        const std::uint64_t stop = std::min<std::uint64_t>(end, std::uint64_t{range.last} + 1);
-        fn(range.data + (at - range.first), static_cast<std::size_t>(stop - at));
-        at = stop;
+    for (WindowReader window(image, first, size, fill); !window.done();) {
+        fn(window.data(), window.available());
+        window.advance(window.available());
     }
-    fillUpTo(at, end);
 }
 
 } // namespace pelrec

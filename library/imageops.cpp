@@ -43,37 +43,6 @@ class Runs {
 
 } // namespace
 
-WindowReader::WindowReader(const Image& image, std::uint32_t first, std::uint64_t size,
-                           unsigned char fill)
-    : ranges_(image.ranges()), at_(first), end_(first + size), fills_(kFillBlock, fill) {
-    look();
-}
-
-void WindowReader::advance(std::size_t n) {
-    at_ += n;
-    look();
-}
-
-// Finds the stretch at at_: the range that holds it, or fill up to the next one.
-void WindowReader::look() {
-    while (range_ < ranges_.size() && ranges_[range_].last < at_) ++range_;
-    if (at_ == end_) {
-        available_ = 0;
-        return;
-    }
-    if (range_ < ranges_.size() && ranges_[range_].first <= at_) {
-        const Range& r = ranges_[range_];
-        data_ = r.data + (at_ - r.first);
-        available_ = static_cast<std::size_t>(
-            std::min<std::uint64_t>(end_, std::uint64_t{r.last} + 1) - at_);
-        return;
-    }
-    std::uint64_t stop = end_;
-    if (range_ < ranges_.size()) stop = std::min<std::uint64_t>(stop, ranges_[range_].first);
-    data_ = fills_.data();
-    available_ = static_cast<std::size_t>(std::min<std::uint64_t>(stop - at_, kFillBlock));
-}
-
 std::optional<std::vector<Image>> splitLanes(const Image& image, std::uint32_t base, int lanes,
                                              int width) {
     if (const auto e = extent(image); e && e->first < base) return std::nullopt;

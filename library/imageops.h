@@ -15,29 +15,6 @@
 
 namespace pelrec {
 
-// The size bytes from first on, a stretch at a time: each stretch all image
-// bytes or all fill (at most kFillBlock of it).
-class WindowReader {
-  public:
-    WindowReader(const Image& image, std::uint32_t first, std::uint64_t size, unsigned char fill);
-
-    bool done() const { return at_ == end_; }
-    std::uint64_t at() const { return at_; } // the address of data()[0]
-    const unsigned char* data() const { return data_; }
-    std::size_t available() const { return available_; }
-    void advance(std::size_t n); // n at most available()
-
-  private:
-    void look();
-
-    const std::vector<Range>& ranges_;
-    std::size_t range_ = 0;
-    std::uint64_t at_, end_;
-    const unsigned char* data_ = nullptr;
-    std::size_t available_ = 0;
-    std::vector<unsigned char> fills_;
-};
-
 // --- Byte lanes ---------------------------------------------------------------
 
 // Splits the image into lanes lanes (2 or 4) of width-byte words (1 or 2): the
