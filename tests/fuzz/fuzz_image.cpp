@@ -112,6 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Image back;
         require(build(back, output, Format::Motorola, {}) == kOk, "our S-records do not read back");
         require(sameContents(back, image), "S-records gave another image");
+        // A terminator's address 0 reads as no start address.
+        const auto start = image.start() == 0u ? std::nullopt : image.start();
+        require(back.start() == start, "S-records gave another start address");
         require(back.conflicts().empty(), "our S-records overlap themselves");
     }
     return 0;
