@@ -25,12 +25,12 @@ struct Component {
     const char* className;
     const char* parent;
     QRect geometry;
-    const char* caption;
-    const char* font; // as designed
+    const char* caption = nullptr; // none: a free text line, any wording
+    const char* font;              // as designed
     const char* installedFont;
     int pixelHeight;
-    bool bold;
-    bool italic;
+    bool bold = false;
+    bool italic = false;
 };
 
 using pelrec::testing::operator<<;
@@ -44,28 +44,28 @@ const char kIpa[] = "IPAPGothic";
 
 // clang-format off
 const Component kDesign[] = {
-    {"Label1", "QLabel", "Form1", {8, 8, 348, 19}, "Motorola S<-> Binary <-> Intel Hex Data Converter", kTimes, kSerif, 16, true, true},
-    {"Label2", "QLabel", "Form1", {8, 32, 56, 15}, "Input Data", kArial, kSans, 12, false, false},
-    {"Edit1", "QLineEdit", "Form1", {88, 32, 297, 23}, "in", kArial, kSans, 12, false, false},
-    {"Button3", "QPushButton", "Form1", {392, 32, 25, 25}, "...", kArial, kSans, 12, false, false},
-    {"Label5", "QLabel", "Form1", {8, 56, 53, 15}, "ROM Size", kArial, kSans, 12, false, false},
-    {"ComboBox1", "QComboBox", "Form1", {8, 72, 73, 23}, "256k", kArial, kSans, 12, false, false},
-    {"GroupBox1", "QGroupBox", "Form1", {88, 56, 137, 65}, "from", kGothic, kIpa, 12, false, false},
-    {"Radiofbin", "QRadioButton", "GroupBox1", {32, 8, 81, 17}, "Binary", kTimes, kSerif, 12, false, false},
-    {"Radiofhex", "QRadioButton", "GroupBox1", {32, 24, 81, 17}, "Intel Hex", kTimes, kSerif, 12, false, false},
-    {"Radiofmot", "QRadioButton", "GroupBox1", {32, 40, 81, 17}, "Motorola S", kTimes, kSerif, 12, false, false},
-    {"GroupBox2", "QGroupBox", "Form1", {248, 56, 137, 65}, "to", kGothic, kIpa, 12, false, false},
-    {"Radiobin", "QRadioButton", "GroupBox2", {32, 8, 81, 17}, "Binary", kTimes, kSerif, 12, false, false},
-    {"Radiohex", "QRadioButton", "GroupBox2", {32, 24, 81, 17}, "Intel Hex", kTimes, kSerif, 12, false, false},
-    {"Radiomot", "QRadioButton", "GroupBox2", {32, 40, 81, 17}, "Motorola S", kTimes, kSerif, 12, false, false},
-    {"Button1", "QPushButton", "Form1", {392, 80, 25, 25}, "?", kArial, kSans, 12, false, false},
-    {"Label3", "QLabel", "Form1", {8, 128, 65, 15}, "Output Data", kArial, kSans, 12, false, false},
-    {"Edit2", "QLineEdit", "Form1", {88, 128, 297, 23}, "", kArial, kSans, 12, false, false},
-    {"Button4", "QPushButton", "Form1", {392, 128, 25, 25}, "...", kArial, kSans, 12, false, false},
-    {"Label4", "QLabel", "Form1", {8, 152, 234, 15}, nullptr, kTimes, kSerif, 12, false, true},
-    {"Label6", "QLabel", "Form1", {8, 168, 244, 14}, nullptr, kTimes, kSerif, 11, false, false},
-    {"Button5", "QPushButton", "Form1", {280, 160, 75, 25}, "Convert", kArial, kSans, 12, false, false},
-    {"Button2", "QPushButton", "Form1", {368, 160, 49, 25}, "Quit", kArial, kSans, 12, false, false},
+    {.name = "Label1", .className = "QLabel", .parent = "Form1", .geometry = {8, 8, 348, 19}, .caption = "Motorola S<-> Binary <-> Intel Hex Data Converter", .font = kTimes, .installedFont = kSerif, .pixelHeight = 16, .bold = true, .italic = true},
+    {.name = "Label2", .className = "QLabel", .parent = "Form1", .geometry = {8, 32, 56, 15}, .caption = "Input Data", .font = kArial, .installedFont = kSans, .pixelHeight = 12},
+    {.name = "Edit1", .className = "QLineEdit", .parent = "Form1", .geometry = {88, 32, 297, 23}, .caption = "in", .font = kArial, .installedFont = kSans, .pixelHeight = 12},
+    {.name = "Button3", .className = "QPushButton", .parent = "Form1", .geometry = {392, 32, 25, 25}, .caption = "...", .font = kArial, .installedFont = kSans, .pixelHeight = 12},
+    {.name = "Label5", .className = "QLabel", .parent = "Form1", .geometry = {8, 56, 53, 15}, .caption = "ROM Size", .font = kArial, .installedFont = kSans, .pixelHeight = 12},
+    {.name = "ComboBox1", .className = "QComboBox", .parent = "Form1", .geometry = {8, 72, 73, 23}, .caption = "256k", .font = kArial, .installedFont = kSans, .pixelHeight = 12},
+    {.name = "GroupBox1", .className = "QGroupBox", .parent = "Form1", .geometry = {88, 56, 137, 65}, .caption = "from", .font = kGothic, .installedFont = kIpa, .pixelHeight = 12},
+    {.name = "Radiofbin", .className = "QRadioButton", .parent = "GroupBox1", .geometry = {32, 8, 81, 17}, .caption = "Binary", .font = kTimes, .installedFont = kSerif, .pixelHeight = 12},
+    {.name = "Radiofhex", .className = "QRadioButton", .parent = "GroupBox1", .geometry = {32, 24, 81, 17}, .caption = "Intel Hex", .font = kTimes, .installedFont = kSerif, .pixelHeight = 12},
+    {.name = "Radiofmot", .className = "QRadioButton", .parent = "GroupBox1", .geometry = {32, 40, 81, 17}, .caption = "Motorola S", .font = kTimes, .installedFont = kSerif, .pixelHeight = 12},
+    {.name = "GroupBox2", .className = "QGroupBox", .parent = "Form1", .geometry = {248, 56, 137, 65}, .caption = "to", .font = kGothic, .installedFont = kIpa, .pixelHeight = 12},
+    {.name = "Radiobin", .className = "QRadioButton", .parent = "GroupBox2", .geometry = {32, 8, 81, 17}, .caption = "Binary", .font = kTimes, .installedFont = kSerif, .pixelHeight = 12},
+    {.name = "Radiohex", .className = "QRadioButton", .parent = "GroupBox2", .geometry = {32, 24, 81, 17}, .caption = "Intel Hex", .font = kTimes, .installedFont = kSerif, .pixelHeight = 12},
+    {.name = "Radiomot", .className = "QRadioButton", .parent = "GroupBox2", .geometry = {32, 40, 81, 17}, .caption = "Motorola S", .font = kTimes, .installedFont = kSerif, .pixelHeight = 12},
+    {.name = "Button1", .className = "QPushButton", .parent = "Form1", .geometry = {392, 80, 25, 25}, .caption = "?", .font = kArial, .installedFont = kSans, .pixelHeight = 12},
+    {.name = "Label3", .className = "QLabel", .parent = "Form1", .geometry = {8, 128, 65, 15}, .caption = "Output Data", .font = kArial, .installedFont = kSans, .pixelHeight = 12},
+    {.name = "Edit2", .className = "QLineEdit", .parent = "Form1", .geometry = {88, 128, 297, 23}, .caption = "", .font = kArial, .installedFont = kSans, .pixelHeight = 12},
+    {.name = "Button4", .className = "QPushButton", .parent = "Form1", .geometry = {392, 128, 25, 25}, .caption = "...", .font = kArial, .installedFont = kSans, .pixelHeight = 12},
+    {.name = "Label4", .className = "QLabel", .parent = "Form1", .geometry = {8, 152, 234, 15}, .font = kTimes, .installedFont = kSerif, .pixelHeight = 12, .italic = true},
+    {.name = "Label6", .className = "QLabel", .parent = "Form1", .geometry = {8, 168, 244, 14}, .font = kTimes, .installedFont = kSerif, .pixelHeight = 11},
+    {.name = "Button5", .className = "QPushButton", .parent = "Form1", .geometry = {280, 160, 75, 25}, .caption = "Convert", .font = kArial, .installedFont = kSans, .pixelHeight = 12},
+    {.name = "Button2", .className = "QPushButton", .parent = "Form1", .geometry = {368, 160, 49, 25}, .caption = "Quit", .font = kArial, .installedFont = kSans, .pixelHeight = 12},
 };
 // clang-format on
 
