@@ -119,9 +119,14 @@ const char* romName(std::uint32_t bytes) {
 }
 
 std::optional<std::uint32_t> addressNamed(const std::string& text) {
-    if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) return std::nullopt;
     const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-    if (hex && !std::isxdigit(static_cast<unsigned char>(text[2]))) return std::nullopt;
+    // Digits only: strtoull would also take a sign, spaces and a second 0x.
+    const auto digit = [hex](char c) {
+        return hex ? std::isxdigit(static_cast<unsigned char>(c)) != 0
+                   : std::isdigit(static_cast<unsigned char>(c)) != 0;
+    };
+    if (text.empty() || !std::all_of(text.begin() + (hex ? 2 : 0), text.end(), digit))
+        return std::nullopt;
     errno = 0;
     char* end = nullptr;
     const unsigned long long value =

@@ -4,12 +4,16 @@
 #include "formats.h"
 #include "messages.h"
 #include "pelgrin_version.h"
+#include "standardoutput.h"
+#include "standardstreams.h"
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <sstream>
 
 namespace {
 
@@ -100,9 +104,29 @@ void addReports(CLI::App& app, ReportSettings& info, ReportSettings& check) {
     checkVerb->footer(kExitStatuses);
 }
 
+// A usage error: what is wrong, and where to read more.
+int usage(const std::string& file, const std::string& what) {
+    complain(file, 0, what);
+    std::fputs("Run pelrec --help for usage.\n", stderr);
+    return kExitUsage;
+}
+
+// Standard input can be read only once.
+bool standardInputTwice(const std::vector<std::string>& names) {
+    return std::count(names.begin(), names.end(), "-") > 1;
+}
+
+// What the command line gave beside a command: an unknown option or command.
+int unexpected(const std::string& word) {
+    if (!word.empty() && word[0] == '-') return usage(word, "unknown option");
+    return usage(word, "unknown command; the commands are convert, info and check");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    // No file the command opens may take the number of a closed standard stream.
+    guardStandardStreams();
     // A closed pipe or a full disk is an error to tell, not a way to die.
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
@@ -111,7 +135,8 @@ int main(int argc, char** argv) {
                  "S-records.",
                  "pelrec");
     app.set_version_flag("--version", "pelrec " PELGRIN_VERSION);
-    app.require_subcommand(1);
+    // A missing or unknown command is told below, by name.
+    app.require_subcommand(0, 1);
     app.footer(std::string("Run pelrec COMMAND --help for a command's options.\n\n") +
                kExitStatuses);
 
@@ -120,16 +145,24 @@ int main(int argc, char** argv) {
     ReportSettings check;
     addConvert(app, convert);
     addReports(app, info, check);
+    app.allow_extras(); // the commands' own options stay strict
 
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
-        if (error.get_exit_code() == 0) return app.exit(error);
-        complain("", 0, error.what());
-        std::fputs("Run pelrec --help for usage.\n", stderr);
-        return kExitUsage;
+        if (error.get_exit_code() != 0) return usage("", error.what());
+        std::ostringstream text; // --help and --version
+        app.exit(error, text, std::cerr);
+        print(text.str());
+        return endOutput(kExitOk);
     }
-    if (app.got_subcommand("convert")) return convertFiles(convert);
-    if (app.got_subcommand("info")) return infoFiles(info);
-    return checkFiles(check);
+    if (!app.remaining().empty()) return unexpected(app.remaining().front());
+    if (app.get_subcommands().empty())
+        return usage("", "a command is required: convert, info or check");
+    if (standardInputTwice(convert.inputs) || standardInputTwice(info.files) ||
+        standardInputTwice(check.files))
+        return usage("standard input", "named more than once; it can be read only once");
+    if (app.got_subcommand("convert")) return endOutput(convertFiles(convert));
+    if (app.got_subcommand("info")) return endOutput(infoFiles(info));
+    return endOutput(checkFiles(check));
 }

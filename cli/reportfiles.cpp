@@ -3,9 +3,11 @@
 #include "commands.h"
 #include "formats.h"
 #include "io.h"
+#include "json.h"
 #include "messages.h"
 #include "romsize.h"
 #include "scan.h"
+#include "standardoutput.h"
 
 #include <cstdio>
 #include <string>
@@ -46,45 +48,34 @@ std::vector<const char*> tooSmall(const Summary& summary) {
     return names;
 }
 
-std::string jsonString(const std::string& text) {
-    std::string quoted = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\') {
-            quoted += '\\';
-            quoted += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
-            quoted += escape;
-        } else {
-            quoted += c;
-        }
-    }
-    return quoted + "\"";
+std::string hexAddress(std::uint64_t address) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%05llX", static_cast<unsigned long long>(address));
+    return text;
 }
 
 void printText(const std::string& name, Format format, const Summary& summary) {
-    std::printf("%s: %s\n", name.c_str(), formatTitle(format));
+    std::string text = escaped(name) + ": " + formatTitle(format) + "\n";
     if (format != Format::Binary) {
         std::string records;
         for (const auto& [type, count] : summary.records)
             records += (records.empty() ? "" : ", ") + typeName(format, type) + " x" +
                        std::to_string(count);
-        std::printf("  records: %s\n", records.empty() ? "none" : records.c_str());
+        text += "  records: " + (records.empty() ? std::string("none") : records) + "\n";
     }
     for (const Range& range : summary.ranges)
-        std::printf("  0x%05llX-0x%05llX  %llu bytes\n",
-                    static_cast<unsigned long long>(range.first),
-                    static_cast<unsigned long long>(range.last),
-                    static_cast<unsigned long long>(range.bytes()));
-    std::printf("  total: %llu bytes\n", static_cast<unsigned long long>(summary.total));
+        text += "  " + hexAddress(range.first) + "-" + hexAddress(range.last) + "  " +
+                std::to_string(range.bytes()) + " bytes\n";
+    text += "  total: " + std::to_string(summary.total) + " bytes\n";
     if (format != Format::Binary)
-        std::printf("  wrong checksums: %zu\n  skipped lines: %zu\n  short records: %zu\n",
-                    summary.checksums, summary.skipped, summary.shortRecords);
+        text += "  wrong checksums: " + std::to_string(summary.checksums) +
+                "\n  skipped lines: " + std::to_string(summary.skipped) +
+                "\n  short records: " + std::to_string(summary.shortRecords) + "\n";
     std::string small;
     for (const char* size : tooSmall(summary))
         small += std::string(small.empty() ? "" : " ") + size;
-    std::printf("  ROM too small: %s\n", small.empty() ? "none" : small.c_str());
+    text += "  ROM too small: " + (small.empty() ? std::string("none") : small) + "\n";
+    print(text);
 }
 
 void printJson(const std::string& name, Format format, const Summary& summary) {
@@ -113,7 +104,7 @@ void printJson(const std::string& name, Format format, const Summary& summary) {
         first = false;
     }
     json += "]}\n";
-    std::fputs(json.c_str(), stdout);
+    print(json);
 }
 
 // Scans each file in turn; a file that cannot be read is told and the rest go on.

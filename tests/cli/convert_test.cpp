@@ -231,11 +231,36 @@ const Case kCases[] = {
     {.name = "UnknownCommand",
      .line = "pelrec frobnicate",
      .status = 64,
-     .err = "pelrec: A subcommand is required\nRun pelrec --help for usage.\n"},
+     .err = "pelrec: frobnicate: unknown command; the commands are convert, info and check\n"
+            "Run pelrec --help for usage.\n"},
     {.name = "NoInput",
      .line = "pelrec convert --to hex",
      .status = 64,
      .err = "pelrec: INPUT is required\nRun pelrec --help for usage.\n"},
+    // Names are printed with their control characters escaped.
+    {.name = "NameWithANewline",
+     .line = "pelrec convert \"$(printf 'no\\nsuch.hex')\" -o out.mot",
+     .status = 1,
+     .err = "pelrec: no\\nsuch.hex: No such file or directory\n"},
+    {.name = "BaseWithTwoPrefixes",
+     .line = "pelrec convert flash.mot --base 0x0x08000000 -o out.bin",
+     .status = 64,
+     .err = "pelrec: --base: base 0x0x08000000 is not an address\n"
+            "Run pelrec --help for usage.\n"},
+    {.name = "StandardInputTwice",
+     .line = "pelrec convert --to hex - -",
+     .status = 64,
+     .err = "pelrec: standard input: named more than once; it can be read only once\n"
+            "Run pelrec --help for usage.\n"},
+    {.name = "UnknownOption",
+     .line = "pelrec -V",
+     .status = 64,
+     .err = "pelrec: -V: unknown option\nRun pelrec --help for usage.\n"},
+    {.name = "NoCommand",
+     .line = "pelrec",
+     .status = 64,
+     .err = "pelrec: a command is required: convert, info or check\n"
+            "Run pelrec --help for usage.\n"},
     // Help and version on standard output.
     {.name = "Help", .line = "pelrec --help", .out = "pelrec converts ROM images"},
     {.name = "ConvertHelp", .line = "pelrec convert --help", .out = "Convert each INPUT"},

@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: MIT
+#include "standardoutput.h"
+
+#include "messages.h"
+#include "standardstreams.h"
+
+#include <cerrno>
+#include <string>
+
+namespace pelrec::cli {
+namespace {
+
+constexpr std::size_t kPiece = 1 << 16;
+
+struct Pending {
+    std::string text;
+    int error = 0; // of the first write that failed; nothing is written after it
+};
+
+Pending& pending() {
+    static Pending state;
+    return state;
+}
+
+void writePending() {
+    Pending& out = pending();
+    if (out.error == 0 && !out.text.empty()) {
+        const FileDescriptor stream = duplicate(StandardStream::Output);
+        if (!stream.valid() || !writeAll(stream, out.text.data(), out.text.size()))
+            out.error = errno;
+    }
+    out.text.clear();
+    if (out.error == EPIPE) endForBrokenPipe();
+}
+
+} // namespace
+
+void print(std::string_view text) {
+    Pending& out = pending();
+    out.text += text;
+    if (out.text.size() >= kPiece) writePending();
+}
+
+int endOutput(int status) {
+    writePending();
+    if (pending().error == 0) return status;
+    outputFailed(pending().error);
+    return status == 0 ? 1 : status;
+}
+
+bool outputFailed(int error) {
+    if (error == EPIPE) endForBrokenPipe();
+    complainErrno("standard output", error);
+    return false;
+}
+
+} // namespace pelrec::cli

@@ -1,0 +1,298 @@
+// SPDX-License-Identifier: MIT
+// Where the command's outputs go and what they keep: standard streams closed,
+// full or left early, outputs named as standard streams, FIFOs, links, hard
+// links, owners, modes and ACLs, the temporary folder, and the words of the
+// command line. Each line's exit status, all of standard error, and the files
+// it leaves, never a temporary file among them.
+#include "command.h"
+#include "fixtures.h"
+#include "rows.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace pelrec::testing {
+namespace {
+
+struct Case {
+    const char* name;
+    const char* line;
+    int status = 0;
+    const char* err = ""; // all of standard error
+    // Files the line must leave, each equal to another file or holding a text.
+    std::vector<std::pair<const char*, const char*>> sameAs = {};
+    std::vector<std::pair<const char*, const char*>> holding = {};
+    // Needs root: to give files to another user, or to run as one.
+    bool asRoot = false;
+};
+
+using pelrec::testing::operator<<;
+
+// Temporary files of the command, anywhere below the directory.
+std::vector<std::string> leftOver(const TempDir& dir) {
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path()))
+        if (entry.path().filename().string().rfind(".pelrec", 0) == 0)
+            left.push_back(entry.path().string());
+    return left;
+}
+
+class Outputs : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Outputs, LeaveTheirFilesAndSayWhy) {
+    const Case& c = GetParam();
+    if (c.asRoot && ::geteuid() != 0) GTEST_SKIP() << "needs root";
+    const TempDir dir;
+    writeFixtures(dir);
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::all); // let nobody in
+    const Ran run = sh(dir, c.line);
+
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(run.err, c.err);
+    for (const auto& [file, other] : c.sameAs)
+        EXPECT_TRUE(slurp(dir / file) == slurp(dir / other)) << file << " is not " << other;
+    for (const auto& [file, text] : c.holding) EXPECT_EQ(slurp(dir / file), text) << file;
+    EXPECT_EQ(leftOver(dir), std::vector<std::string>());
+}
+
+const Case kCases[] = {
+    // Closed standard streams are not taken by files.
+    {.name = "ClosedStandardOutput",
+     .line = "pelrec convert --from hex --to mot - <pattern40.hex >&-",
+     .status = 1,
+     .err = "pelrec: standard output: is closed\n"},
+    {.name = "ClosedStandardOutputBesideAFile",
+     .line = "pelrec convert pattern40.hex -o out.mot >&-",
+     .sameAs = {{"out.mot", "pattern40.mot"}}},
+    {.name = "ClosedStandardInput",
+     .line = "pelrec convert --from hex --to mot - -o out.mot <&-; test ! -e out.mot",
+     .err = "pelrec: standard input: Bad file descriptor\n"},
+    {.name = "InfoToClosedOutput",
+     .line = "pelrec info pattern40.hex >&-",
+     .status = 1,
+     .err = "pelrec: standard output: Bad file descriptor\n"},
+    // Every write to standard output is checked.
+    {.name = "InfoToFullDevice",
+     .line = "pelrec info pattern40.hex >/dev/full",
+     .status = 1,
+     .err = "pelrec: standard output: No space left on device\n"},
+    {.name = "HelpToFullDevice",
+     .line = "pelrec --help >/dev/full",
+     .status = 1,
+     .err = "pelrec: standard output: No space left on device\n"},
+    {.name = "VersionToFullDevice",
+     .line = "pelrec --version >/dev/full",
+     .status = 1,
+     .err = "pelrec: standard output: No space left on device\n"},
+    {.name = "DataToFullDevice",
+     .line = "pelrec convert pattern40.hex --to mot -o - >/dev/full",
+     .status = 1,
+     .err = "pelrec: standard output: No space left on device\n"},
+    // A reader that leaves ends the command quietly, by SIGPIPE (128 + 13).
+    {.name = "InfoIntoAPipeClosedEarly",
+     .line = "{ pelrec info $(yes pattern40.hex | head -n 2000) 2>err; echo $? >status; } | "
+             "head -n 2 >/dev/null",
+     .holding = {{"status", "141\n"}, {"err", ""}}},
+    // An output that is a standard stream or descriptor is written in place,
+    // after what else was written there.
+    {.name = "OutputNamedStandardOutput",
+     .line = "{ echo before; pelrec convert pattern40.hex --to mot -o /dev/stdout; echo after; } "
+             ">out.txt && { echo before; cat pattern40.mot; echo after; } >expected.txt",
+     .sameAs = {{"out.txt", "expected.txt"}}},
+    {.name = "OutputNamedStandardError",
+     .line = "{ echo before >&2; pelrec convert pattern40.hex --to mot -o /dev/stderr; } "
+             "2>out.txt && { echo before; cat pattern40.mot; } >expected.txt",
+     .sameAs = {{"out.txt", "expected.txt"}}},
+    {.name = "OutputNamedByDescriptor",
+     .line = "echo before >out.txt && pelrec convert pattern40.hex --to mot -o /dev/fd/3 "
+             "3>>out.txt && { echo before; cat pattern40.mot; } >expected.txt",
+     .sameAs = {{"out.txt", "expected.txt"}}},
+    {.name = "OutputIsTheFileOfStandardOutput",
+     .line = "echo before >out.txt && pelrec convert pattern40.hex --to mot -o out.txt >>out.txt "
+             "&& { echo before; cat pattern40.mot; } >expected.txt",
+     .sameAs = {{"out.txt", "expected.txt"}}},
+    // A FIFO without a reader is refused, as the library refuses it.
+    {.name = "FifoWithoutReader",
+     .line = "mkfifo out.mot && pelrec convert pattern40.hex -o out.mot",
+     .status = 1,
+     .err = "pelrec: out.mot: is a FIFO without a reader\n"},
+    // The temporary file's short name leaves room beside a long one.
+    {.name = "LongOutputName",
+     .line = "n=$(printf '%0250d' 0 | tr 0 a).mot && pelrec convert pattern40.hex -o $n && "
+             "cmp -s $n pattern40.mot"},
+    // The temporary folder is named when it fails, and streams need none.
+    {.name = "MissingTemporaryFolder",
+     .line = "TMPDIR=/nonexistent pelrec convert pattern40.hex --to mot -o -",
+     .status = 1,
+     .err = "pelrec: standard output: cannot make a temporary file in /nonexistent (TMPDIR): No "
+            "such file or directory\n"},
+    {.name = "UnwritableTemporaryFolder",
+     .line = "mkdir -m 555 ro && TMPDIR=ro unprivileged \"$PELREC\" convert pattern40.hex --to "
+             "mot -o -",
+     .status = 1,
+     .err = "pelrec: standard output: cannot make a temporary file in ro (TMPDIR): Permission "
+            "denied\n",
+     .asRoot = true},
+    {.name = "StreamsReadWithoutTemporaryFolder",
+     .line = "TMPDIR=/nonexistent pelrec check - <pattern40.mot && "
+             "TMPDIR=/nonexistent pelrec info --from hex - <pattern40.hex >info && "
+             "TMPDIR=/nonexistent pelrec convert --from hex --to mot - -o out.mot <pattern40.hex",
+     .sameAs = {{"out.mot", "pattern40.mot"}}},
+    {.name = "BinaryStreamPastTheBound",
+     .line = "head -c 70000000 /dev/zero | pelrec convert --from bin --to hex - -o out.hex; "
+             "test ! -e out.hex",
+     .err = "pelrec: standard input: is a stream of more than 67108864 bytes, more than is "
+            "held in memory; name a file instead\n"},
+    // Links and hard links.
+    {.name = "DanglingLinkGetsItsTarget",
+     .line = "ln -s made.mot out.mot && pelrec convert pattern40.hex -o out.mot && test -L out.mot",
+     .sameAs = {{"made.mot", "pattern40.mot"}}},
+    {.name = "HardLinkedOutput",
+     .line = "cp pattern40.hex out.mot && ln out.mot also.mot && pelrec convert pattern40.hex -o "
+             "out.mot",
+     .status = 1,
+     .err = "pelrec: out.mot: has other hard links, which a new file in its place would part "
+            "from it; name another output\n",
+     .sameAs = {{"out.mot", "pattern40.hex"}, {"also.mot", "pattern40.hex"}}},
+    {.name = "OwnLinkInAStickyFolder",
+     .line = "mkdir -m 1777 shared && ln -s ../made.mot shared/mine.mot && "
+             "pelrec convert pattern40.hex -o shared/mine.mot",
+     .sameAs = {{"made.mot", "pattern40.mot"}}},
+    {.name = "ForeignLinkInAStickyFolder",
+     .line = "mkdir -m 1777 shared && echo keep >kept && ln -s ../kept shared/al.mot && "
+             "chown -h 65534 shared/al.mot && pelrec convert pattern40.hex -o shared/al.mot",
+     .status = 1,
+     .err = "pelrec: shared/al.mot: is a link of another user in a sticky folder; not followed\n",
+     .holding = {{"kept", "keep\n"}},
+     .asRoot = true},
+    {.name = "ForeignLinkOnTheWay",
+     .line = "mkdir -m 1777 shared && mkdir deep && ln -s ../deep shared/dir && "
+             "chown -h 65534 shared/dir && pelrec convert pattern40.hex -o shared/dir/out.mot; "
+             "test ! -e deep/out.mot",
+     .err = "pelrec: shared/dir/out.mot: leads through shared/dir, a link of another user in a "
+            "sticky folder; not followed\n",
+     .asRoot = true},
+    {.name = "FolderOwnersLinkInAStickyFolder",
+     .line = "mkdir -m 1777 shared && chown 65534 shared && ln -s ../made.mot shared/its.mot && "
+             "chown -h 65534 shared/its.mot && pelrec convert pattern40.hex -o shared/its.mot",
+     .sameAs = {{"made.mot", "pattern40.mot"}},
+     .asRoot = true},
+    // Owner, group, mode and ACL of the old file, where the caller may give them.
+    {.name = "OwnerGroupAndModeKept",
+     .line = "cp pattern40.hex out.mot && chown 65534:65534 out.mot && chmod 4750 out.mot && "
+             "pelrec convert pattern40.hex -o out.mot && stat -c '%u:%g %a' out.mot >status",
+     .sameAs = {{"out.mot", "pattern40.mot"}},
+     .holding = {{"status", "65534:65534 4750\n"}},
+     .asRoot = true},
+    {.name = "NoSetuidForAnotherOwner",
+     .line = "cp pattern40.hex out.mot && chmod 6777 out.mot && "
+             "unprivileged \"$PELREC\" convert pattern40.hex -o out.mot && "
+             "stat -c '%u:%g %a' out.mot >status",
+     .sameAs = {{"out.mot", "pattern40.mot"}},
+     .holding = {{"status", "65534:65534 777\n"}},
+     .asRoot = true},
+    {.name = "AccessAclKept",
+     .line = "cp pattern40.hex out.mot && chmod 640 out.mot && setfacl -m u:daemon:rw- out.mot && "
+             "pelrec convert pattern40.hex -o out.mot && getfacl -cE out.mot >acl",
+     .sameAs = {{"out.mot", "pattern40.mot"}},
+     .holding = {{"acl", "user::rw-\nuser:daemon:rw-\ngroup::r--\nmask::rw-\nother::---\n\n"}}},
+    // A new file gets the folder's default ACL as any program's would, masked
+    // by mode 0666; a replacement gets the old file's and no more.
+    {.name = "DefaultAclOfANewFile",
+     .line = "mkdir d && setfacl -d -m u::rwx,u:daemon:rw-,g::r-x,o::--- d && "
+             "pelrec convert pattern40.hex -o d/out.mot && getfacl -cE d/out.mot >acl",
+     .sameAs = {{"d/out.mot", "pattern40.mot"}},
+     .holding = {{"acl", "user::rw-\nuser:daemon:rw-\ngroup::r-x\nmask::rw-\nother::---\n\n"}}},
+    {.name = "DefaultAclNotGivenToAReplacement",
+     .line = "mkdir d && cp pattern40.hex d/out.mot && chmod 640 d/out.mot && "
+             "setfacl -d -m u:daemon:rw- d && pelrec convert pattern40.hex -o d/out.mot && "
+             "getfacl -cE d/out.mot >acl",
+     .sameAs = {{"d/out.mot", "pattern40.mot"}},
+     .holding = {{"acl", "user::rw-\ngroup::r--\nother::---\n\n"}}},
+    // Names are printed with their control characters escaped.
+    {.name = "NameWithANewline",
+     .line = "pelrec convert \"$(printf 'no\\nsuch.hex')\" -o out.mot",
+     .status = 1,
+     .err = "pelrec: no\\nsuch.hex: No such file or directory\n"},
+    // The words of the command line.
+    {.name = "BaseWithTwoPrefixes",
+     .line = "pelrec convert flash.mot --base 0x0x08000000 -o out.bin",
+     .status = 64,
+     .err = "pelrec: --base: base 0x0x08000000 is not an address\n"
+            "Run pelrec --help for usage.\n"},
+    {.name = "StandardInputTwice",
+     .line = "pelrec convert --to hex - -",
+     .status = 64,
+     .err = "pelrec: standard input: named more than once; it can be read only once\n"
+            "Run pelrec --help for usage.\n"},
+    {.name = "UnknownOption",
+     .line = "pelrec -V",
+     .status = 64,
+     .err = "pelrec: -V: unknown option\nRun pelrec --help for usage.\n"},
+    {.name = "NoCommand",
+     .line = "pelrec",
+     .status = 64,
+     .err = "pelrec: a command is required: convert, info or check\n"
+            "Run pelrec --help for usage.\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lines, Outputs, ::testing::ValuesIn(kCases), rowName);
+
+// A conversion held at a known point, reading a FIFO that is filled slowly, and
+// ended by a signal: the temporary file goes, the old output stays, and the
+// signal ends the command as it would have without the command's handler.
+class EndingSignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(EndingSignal, RemovesTheTemporaryFile) {
+    const int signal = GetParam();
+    const TempDir dir;
+    spill(dir / "out.mot", "old");
+    ASSERT_EQ(::mkfifo((dir / "in.hex").c_str(), 0600), 0);
+    const std::string input = dir / "in.hex", output = dir / "out.mot";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // As a shell starts a command in the foreground, whatever this process ignores.
+        for (const int each : {SIGINT, SIGTERM, SIGHUP}) ::signal(each, SIG_DFL);
+        ::execl(PELREC_COMMAND, "pelrec", "convert", input.c_str(), "-o", output.c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ASSERT_GT(child, 0);
+    // The command waits for this writer, makes its temporary file and then
+    // waits for more than the first record.
+    const int fifo = ::open(input.c_str(), O_WRONLY);
+    const std::string first = ":020000020000FC\r\n";
+    EXPECT_EQ(::write(fifo, first.data(), first.size()), static_cast<ssize_t>(first.size()));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (leftOver(dir).empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(leftOver(dir).size(), 1u) << "no temporary file while the input was read";
+    ::kill(child, signal);
+    int status = 0;
+    EXPECT_EQ(::waitpid(child, &status, 0), child);
+    ::close(fifo);
+
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    EXPECT_EQ(slurp(output), "old");
+    EXPECT_EQ(leftOver(dir), std::vector<std::string>());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(sigabbrev_np(info.param));
+                         });
+
+} // namespace
+} // namespace pelrec::testing

@@ -1,0 +1,82 @@
+// SPDX-License-Identifier: MIT
+// The command's words from outside: --base and --rom texts, names of standard
+// streams and descriptors, file names as messages and JSON print them. Each
+// parser takes only what it says it takes, and every printed name is safe.
+#include "formats.h"
+#include "harness.h"
+#include "json.h"
+#include "messages.h"
+#include "romsize.h"
+#include "standardstreams.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+using namespace pelrec;
+using namespace pelrec::fuzzing;
+
+namespace {
+
+bool allOf(const std::string& text, std::size_t from, int (*is)(int)) {
+    return text.size() > from &&
+           std::all_of(text.begin() + static_cast<std::ptrdiff_t>(from), text.end(),
+                       [is](char c) { return is(static_cast<unsigned char>(c)) != 0; });
+}
+
+void checkAddress(const std::string& text) {
+    const std::optional<std::uint32_t> value = cli::addressNamed(text);
+    if (!value) return;
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] | 0x20) == 'x';
+    require(hex ? allOf(text, 2, std::isxdigit) : allOf(text, 0, std::isdigit),
+            "an address with more than digits");
+    require(cli::addressNamed(std::to_string(*value)) == value, "an address does not round trip");
+}
+
+void checkRom(const std::string& text) {
+    const std::uint32_t bytes = cli::romNamed(text);
+    require(bytes == 0 || std::any_of(std::begin(kRomSizes), std::end(kRomSizes),
+                                      [bytes](const RomSize& size) { return size.bytes == bytes; }),
+            "a ROM size that is not listed");
+}
+
+void checkDescriptor(const std::string& text) {
+    const std::optional<int> fd = descriptorNamed(text);
+    if (!fd) return;
+    const bool standard = text == "/dev/stdin" || text == "/dev/stdout" || text == "/dev/stderr";
+    const bool numbered = (text.rfind("/dev/fd/", 0) == 0 && allOf(text, 8, std::isdigit)) ||
+                          (text.rfind("/proc/self/fd/", 0) == 0 && allOf(text, 14, std::isdigit));
+    require(*fd >= 0 && (standard || numbered), "a descriptor of another name");
+}
+
+void checkNames(const std::string& text) {
+    const std::string shown = cli::escaped(text);
+    require(std::none_of(shown.begin(), shown.end(),
+                         [](char c) {
+                             const auto byte = static_cast<unsigned char>(c);
+                             return byte < 0x20 || byte == 0x7F;
+                         }),
+            "a control character in a printed name");
+    const nlohmann::json parsed = nlohmann::json::parse(cli::jsonString(text), nullptr, false);
+    require(parsed.is_string(), "a name that is not a JSON string");
+    bool utf8 = true;
+    try {
+        static_cast<void>(nlohmann::json(text).dump());
+    } catch (const nlohmann::json::type_error&) {
+        utf8 = false;
+    }
+    require(!utf8 || parsed.get<std::string>() == text, "a UTF-8 name changed in JSON");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    checkAddress(text);
+    checkRom(text);
+    checkDescriptor(text);
+    checkNames(text);
+    return 0;
+}
