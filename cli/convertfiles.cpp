@@ -85,10 +85,11 @@ int convertOne(const ConvertSettings& settings, const std::string& inputPath,
                const std::string& outputPath, Format to, Outputs& outputs) {
     std::optional<Source> source = Source::open(inputPath);
     if (!source) return kExitFile;
-    // Read more than once below (strict check, ROM size, conversion), and by b2h
-    // with its size known first.
-    if (!source->hold(kMaxHeldStream)) return kExitFile;
     const Format from = formatOf(*source, inputPath, settings.from);
+    // A stream read more than once below (strict check, ROM size, conversion),
+    // or by b2h, which needs its size first, is held whole.
+    const bool readAgain = settings.strict || (to == Format::Binary && settings.rom == 0);
+    if ((readAgain || from == Format::Binary) && !source->hold(kMaxHeldStream)) return kExitFile;
     if (from == to) {
         complain(source->name(), 0, std::string("is ") + formatName(to) + " already");
         return kExitUsage;

@@ -24,8 +24,8 @@ void complainFailure(const std::string& name, const Failure& failure) {
         return;
     case Failure::ForeignLink:
         complain(name, 0,
-                 escaped(failure.link) + " is a link of another user in a sticky folder; not "
-                                         "followed");
+                 (failure.link == name ? "is" : "leads through " + escaped(failure.link) + ",") +
+                     std::string(" a link of another user in a sticky folder; not followed"));
         return;
     case Failure::Folder: {
         const char* named = std::getenv("TMPDIR");

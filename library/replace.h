@@ -112,6 +112,7 @@ class Replacements {
 
   private:
     bool addOne(Replacement&& replacement, Failure& failure);
+    std::vector<bool> syncFileSystems();
     std::vector<std::pair<std::size_t, Failure>> putAllInPlace();
 
     std::vector<Replacement> pending_;

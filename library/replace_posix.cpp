@@ -81,11 +81,13 @@ struct Folder {
     std::vector<std::string> names;
 
     std::string path() const {
-        std::string text = absolute ? "" : ".";
-        for (const std::string& name : names) text += "/" + name;
-        return text.empty() ? "/" : text;
+        std::string text;
+        for (const std::string& name : names) text += (text.empty() && !absolute ? "" : "/") + name;
+        return !text.empty() ? text : absolute ? "/" : ".";
     }
+    // The name in this folder, spelt as the user would: "a/b", not "./a/b".
     std::string with(const std::string& name) const {
+        if (!absolute && names.empty()) return name;
         const std::string folder = path();
         return folder == "/" ? "/" + name : folder + "/" + name;
     }
@@ -358,14 +360,33 @@ bool Replacements::addOne(Replacement&& replacement, Failure& failure) {
     return true;
 }
 
+// Several new files reach the disk in one trip for each file system they lie
+// on: a syncfs, where a data sync per file would wait for the disk once each.
+// Which of them it covered; one file alone gets its own data sync.
+std::vector<bool> Replacements::syncFileSystems() {
+    std::vector<bool> synced(pending_.size(), false);
+    if (pending_.size() < 2) return synced;
+    for (std::size_t i = 0; i < pending_.size(); ++i) {
+        if (synced[i]) continue;
+        const std::optional<FileStatus> first = statusOf(pending_[i].temp_);
+        if (!first || ::syncfs(pending_[i].temp_.get()) != 0) continue;
+        for (std::size_t j = i; j < pending_.size(); ++j) {
+            const std::optional<FileStatus> other = statusOf(pending_[j].temp_);
+            synced[j] = synced[j] || (other && other->id.device == first->id.device);
+        }
+    }
+    return synced;
+}
+
 std::vector<std::pair<std::size_t, Failure>> Replacements::putAllInPlace() {
     std::vector<std::pair<std::size_t, Failure>> failures;
     std::vector<bool> renamed(pending_.size(), false);
     // Every new file's bytes on the disk before any rename, so that after a
     // crash a target holds its old bytes or all of the new, never a part.
+    const std::vector<bool> synced = syncFileSystems();
     for (std::size_t i = 0; i < pending_.size(); ++i) {
         Replacement& r = pending_[i];
-        if (::fdatasync(r.temp_.get()) != 0 || !r.temp_.close()) {
+        if ((!synced[i] && ::fdatasync(r.temp_.get()) != 0) || !r.temp_.close()) {
             failures.emplace_back(i, Failure{Failure::System, errno, ""});
             continue;
         }
@@ -380,15 +401,15 @@ std::vector<std::pair<std::size_t, Failure>> Replacements::putAllInPlace() {
         renamed[i] = true;
     }
     // Then each folder once: the renames last.
-    std::vector<FileId> synced;
+    std::vector<FileId> folders;
     for (std::size_t i = 0; i < pending_.size(); ++i) {
         if (!renamed[i]) continue;
         const std::optional<FileStatus> folder = statusOf(pending_[i].folder_);
         if (!folder) continue;
         bool seen = false;
-        for (const FileId& id : synced) seen = seen || id == folder->id;
+        for (const FileId& id : folders) seen = seen || id == folder->id;
         if (seen) continue;
-        synced.push_back(folder->id);
+        folders.push_back(folder->id);
         if (::fsync(pending_[i].folder_.get()) != 0 && errno != EINVAL)
             failures.emplace_back(i, Failure{Failure::System, errno, ""});
     }

@@ -27,7 +27,7 @@ packages=(
   fonts-liberation fonts-ipafont-gothic fonts-dejavu-core fontconfig
   clang libclang-rt-14-dev valgrind
   libbenchmark-dev hyperfine python3
-  libcli11-dev nlohmann-json3-dev libacl1-dev man-db desktop-file-utils appstream librsvg2-bin
+  libcli11-dev nlohmann-json3-dev libacl1-dev acl man-db desktop-file-utils appstream librsvg2-bin
   xvfb x11-utils
   zlib1g-dev libelf-dev binutils-arm-none-eabi
 )

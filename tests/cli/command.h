@@ -31,12 +31,15 @@ inline void spill(const std::string& path, const std::string& bytes) {
 }
 
 // The line runs in dir with input on its standard input; standard output and
-// error are caught in files of their own, outside dir.
+// error are caught in files of their own, outside dir. $PELREC is the command's
+// path, for programs that start it; "unprivileged CMD..." runs CMD as nobody.
 inline Ran sh(const TempDir& dir, const std::string& line, const std::string& input = "") {
     const TempDir streams;
     spill(streams / "in", input);
-    const std::string script = "pelrec() { '" PELREC_COMMAND "' \"$@\"; }\ncd '" +
-                               dir.path().string() + "' || exit 99\n" + line + "\n";
+    const std::string script =
+        "PELREC='" PELREC_COMMAND "'\npelrec() { \"$PELREC\" \"$@\"; }\n"
+        "unprivileged() { setpriv --reuid=65534 --regid=65534 --clear-groups \"$@\"; }\ncd '" +
+        dir.path().string() + "' || exit 99\n" + line + "\n";
     spill(streams / "script", script);
     const std::string command = "/bin/sh '" + (streams / "script") + "' <'" + (streams / "in") +
                                 "' >'" + (streams / "out") + "' 2>'" + (streams / "err") + "'";

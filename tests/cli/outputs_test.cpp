@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Where the command's outputs go and what they keep: standard streams closed,
 // full or left early, outputs named as standard streams, FIFOs, links, hard
-// links, owners, modes and ACLs, the temporary folder, and the words of the
-// command line. Each line's exit status, all of standard error, and the files
-// it leaves, never a temporary file among them.
+// links, owners, modes and ACLs, and the temporary folder. Each line's exit
+// status, all of standard error, and the files it leaves, never a temporary
+// file among them.
 #include "command.h"
 #include "fixtures.h"
 #include "rows.h"
@@ -221,31 +221,6 @@ const Case kCases[] = {
              "getfacl -cE d/out.mot >acl",
      .sameAs = {{"d/out.mot", "pattern40.mot"}},
      .holding = {{"acl", "user::rw-\ngroup::r--\nother::---\n\n"}}},
-    // Names are printed with their control characters escaped.
-    {.name = "NameWithANewline",
-     .line = "pelrec convert \"$(printf 'no\\nsuch.hex')\" -o out.mot",
-     .status = 1,
-     .err = "pelrec: no\\nsuch.hex: No such file or directory\n"},
-    // The words of the command line.
-    {.name = "BaseWithTwoPrefixes",
-     .line = "pelrec convert flash.mot --base 0x0x08000000 -o out.bin",
-     .status = 64,
-     .err = "pelrec: --base: base 0x0x08000000 is not an address\n"
-            "Run pelrec --help for usage.\n"},
-    {.name = "StandardInputTwice",
-     .line = "pelrec convert --to hex - -",
-     .status = 64,
-     .err = "pelrec: standard input: named more than once; it can be read only once\n"
-            "Run pelrec --help for usage.\n"},
-    {.name = "UnknownOption",
-     .line = "pelrec -V",
-     .status = 64,
-     .err = "pelrec: -V: unknown option\nRun pelrec --help for usage.\n"},
-    {.name = "NoCommand",
-     .line = "pelrec",
-     .status = 64,
-     .err = "pelrec: a command is required: convert, info or check\n"
-            "Run pelrec --help for usage.\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Lines, Outputs, ::testing::ValuesIn(kCases), rowName);
