@@ -10,7 +10,6 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
-#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <sstream>
@@ -127,9 +126,7 @@ int unexpected(const std::string& word) {
 int main(int argc, char** argv) {
     // No file the command opens may take the number of a closed standard stream.
     guardStandardStreams();
-    // A closed pipe or a full disk is an error to tell, not a way to die.
-    std::signal(SIGPIPE, SIG_IGN);
-    std::signal(SIGXFSZ, SIG_IGN);
+    ignoreWriteSignals();
 
     CLI::App app("pelrec converts ROM images between raw binary, Intel HEX and Motorola "
                  "S-records.",

@@ -21,6 +21,10 @@ enum class StandardStream { Input, Output, Error };
 void guardStandardStreams();
 bool wasClosed(StandardStream stream);
 
+// A write to a pipe whose reader has gone, or beyond the file-size limit, fails
+// with EPIPE or EFBIG instead of ending the command: an error to tell.
+void ignoreWriteSignals();
+
 std::optional<FileStatus> statusOf(StandardStream stream);
 // A descriptor of the command's own for the stream.
 FileDescriptor duplicate(StandardStream stream);

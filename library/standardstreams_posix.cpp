@@ -38,6 +38,13 @@ bool wasClosed(StandardStream stream) {
     return gClosed[numberOf(stream)];
 }
 
+void ignoreWriteSignals() {
+    struct sigaction action {};
+    action.sa_handler = SIG_IGN;
+    ::sigaction(SIGPIPE, &action, nullptr);
+    ::sigaction(SIGXFSZ, &action, nullptr);
+}
+
 std::optional<FileStatus> statusOf(StandardStream stream) {
     if (wasClosed(stream)) return std::nullopt;
     const FileDescriptor copy = duplicate(numberOf(stream));
