@@ -49,6 +49,9 @@ std::vector<std::string> leftOver(const TempDir& dir) {
     return left;
 }
 
+// What a line exits with where the system does not let it set up its case.
+constexpr int kCannotHere = 77;
+
 class Outputs : public ::testing::TestWithParam<Case> {};
 
 TEST_P(Outputs, LeaveTheirFilesAndSayWhy) {
@@ -58,6 +61,7 @@ TEST_P(Outputs, LeaveTheirFilesAndSayWhy) {
     writeFixtures(dir);
     std::filesystem::permissions(dir.path(), std::filesystem::perms::all); // let nobody in
     const Ran run = sh(dir, c.line);
+    if (run.status == kCannotHere) GTEST_SKIP() << "the system does not allow what the case needs";
 
     EXPECT_EQ(run.status, c.status) << run.err;
     EXPECT_EQ(run.err, c.err);
@@ -188,6 +192,14 @@ const Case kCases[] = {
      .line = "mkdir -m 1777 shared && chown 65534 shared && ln -s ../made.mot shared/its.mot && "
              "chown -h 65534 shared/its.mot && pelrec convert pattern40.hex -o shared/its.mot",
      .sameAs = {{"made.mot", "pattern40.mot"}},
+     .asRoot = true},
+    {.name = "FileMountedOverTheOutput",
+     .line = "echo keep >kept && echo over >over && { unshare -m true 2>/dev/null || exit 77; } && "
+             "unshare -m sh -c 'mount --bind over kept && \"$0\" convert pattern40.hex --to mot -o "
+             "kept' \"$PELREC\"",
+     .status = 1,
+     .err = "pelrec: kept: has a file mounted over it, and cannot be replaced\n",
+     .holding = {{"kept", "keep\n"}, {"over", "over\n"}},
      .asRoot = true},
     // Owner, group, mode and ACL of the old file, where the caller may give them.
     {.name = "OwnerGroupAndModeKept",
