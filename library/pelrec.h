@@ -17,7 +17,9 @@
  * pending signals are as they were. It holds an exclusive flock(2) on a regular
  * output from before emptying it until it closes it, so two calls writing one
  * output take turns. It acquires its memory before it empties the output, so
- * running short of memory leaves an old output as it was. */
+ * running short of memory leaves an old output as it was. On Windows no signal
+ * is involved, and the lock is LockFileEx's, which also keeps other programs
+ * from reading or writing the output meanwhile. */
 #ifndef PELREC_H
 #define PELREC_H
 
@@ -25,15 +27,47 @@
 extern "C" {
 #endif
 
-#define PELREC_EXPORT __attribute__((visibility("default")))
-
 /* The library exports these under the names _b2h, _h2b, _m2h and _h2m (the
  * assembler labels below). C and C++ callers write b2h(...); a caller that looks
- * a conversion up by name, with dlsym() or Python's ctypes, asks for "_b2h". */
-PELREC_EXPORT int b2h(const char* input, const char* output, const char* romsize) __asm__("_b2h");
-PELREC_EXPORT int h2b(const char* input, const char* output, const char* romsize) __asm__("_h2b");
-PELREC_EXPORT int m2h(const char* input, const char* output) __asm__("_m2h");
-PELREC_EXPORT int h2m(const char* input, const char* output) __asm__("_h2m");
+ * a conversion up by name, with dlsym(), GetProcAddress() or Python's ctypes,
+ * asks for "_b2h".
+ *
+ * On Windows pelrec.dll exports the four names (pelrec.def says which), cdecl.
+ * Where the compiler puts a prefix in front of C names (32-bit Windows: "_"),
+ * the label carries it too, so that the name exported stays _b2h. A compiler
+ * without assembler labels (Microsoft's) calls _b2h(...), which b2h names. */
+#ifdef _WIN32
+#define PELREC_EXPORT
+#define PELREC_CALL __cdecl
+#else
+#define PELREC_EXPORT __attribute__((visibility("default")))
+#define PELREC_CALL
+#endif
+
+#if defined(_MSC_VER) && !defined(__GNUC__)
+PELREC_EXPORT int PELREC_CALL _b2h(const char* input, const char* output, const char* romsize);
+PELREC_EXPORT int PELREC_CALL _h2b(const char* input, const char* output, const char* romsize);
+PELREC_EXPORT int PELREC_CALL _m2h(const char* input, const char* output);
+PELREC_EXPORT int PELREC_CALL _h2m(const char* input, const char* output);
+#define b2h _b2h
+#define h2b _h2b
+#define m2h _m2h
+#define h2m _h2m
+#else
+#define PELREC_STRING_(text) #text
+#define PELREC_STRING(text) PELREC_STRING_(text)
+#ifdef __USER_LABEL_PREFIX__
+#define PELREC_LABEL(name) __asm__(PELREC_STRING(__USER_LABEL_PREFIX__) name)
+#else
+#define PELREC_LABEL(name) __asm__(name)
+#endif
+PELREC_EXPORT int PELREC_CALL b2h(const char* input, const char* output, const char* romsize)
+    PELREC_LABEL("_b2h");
+PELREC_EXPORT int PELREC_CALL h2b(const char* input, const char* output, const char* romsize)
+    PELREC_LABEL("_h2b");
+PELREC_EXPORT int PELREC_CALL m2h(const char* input, const char* output) PELREC_LABEL("_m2h");
+PELREC_EXPORT int PELREC_CALL h2m(const char* input, const char* output) PELREC_LABEL("_h2m");
+#endif
 
 #ifdef __cplusplus
 }

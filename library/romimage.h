@@ -5,6 +5,7 @@
 #define PELREC_ROMIMAGE_H
 
 #include "romsize.h"
+#include "system.h"
 
 #include <cstdint>
 #include <memory>
@@ -16,7 +17,8 @@ namespace pelrec {
 // than the whole conversion. Below 512 KiB the faults cost no more than mapping
 // the huge page does, which also takes 4 MiB of address space and 2 MiB of
 // memory, so smaller images get a plain allocation, as does any image when no
-// huge page can be mapped.
+// huge page can be mapped (and on Windows, which has none without a privilege
+// that programs seldom hold).
 class RomImage {
   public:
     explicit RomImage(std::uint32_t bytes);
@@ -27,13 +29,9 @@ class RomImage {
     unsigned char* data() { return huge_ != nullptr ? huge_ : plain_.get(); }
 
   private:
-    static constexpr std::uintptr_t kHugePage = 2 << 20;
     static_assert(kMaxRom <= kHugePage, "every image fits the one page");
     // The smallest image for which the huge page measurably pays.
     static constexpr std::uint32_t kHugeFrom = kMaxRom / 2;
-
-    // One aligned huge page, or nullptr if none can be mapped.
-    static unsigned char* mapHugePage();
 
     unsigned char* huge_;
     std::unique_ptr<unsigned char[]> plain_;

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The system's file calls that the conversions make, in one place: open, tell
-// what a file is, lock, read, write, empty and close. Everything above names
-// what it needs; how is the business of this seam's side for the system
-// (system_posix.cpp). Failures leave their reason in errno.
+// what a file is, lock, read, write, empty and close, and the memory of h2b's
+// image. Everything above names what it needs; how is the business of this
+// seam's side for the system (system_posix.cpp, system_windows.cpp). Failures
+// leave their reason in errno.
 #ifndef PELREC_SYSTEM_H
 #define PELREC_SYSTEM_H
 
@@ -38,7 +39,7 @@ class FileDescriptor {
 };
 
 // What tells two names of one file from two files: the device and the file's
-// number on it.
+// number on it (on Windows the volume's serial number and the file's index).
 struct FileId {
     std::uint64_t device = 0;
     std::uint64_t index = 0;
@@ -50,6 +51,8 @@ struct FileId {
 
 enum class FileKind { Regular, Directory, Fifo, Other };
 
+// On Windows a pipe or a device has no number on a volume: its id is that of
+// the open handle, so that no two open ones are taken for one file.
 struct FileStatus {
     FileId id;
     FileKind kind = FileKind::Other;
@@ -59,7 +62,9 @@ struct FileStatus {
 // Open without waiting: a FIFO without a peer is refused (ENXIO for a writer)
 // or opened at once (a reader), instead of blocking. Neither is inherited by
 // programs the process starts. A file opened for writing is created with mode
-// 0666 less the umask if missing, and never emptied here.
+// 0666 less the umask if missing (on Windows with the folder's permissions),
+// and never emptied here. Windows opens every file in binary mode and lets
+// others read, write, rename and delete it while it is open.
 FileDescriptor openForReading(const char* path);
 FileDescriptor openForWriting(const char* path);
 // As a command reads its input: a FIFO waits for its writer.
@@ -78,7 +83,9 @@ std::optional<FileStatus> statusOf(const char* path);
 bool sameFile(const char* a, const char* b);
 
 // Waits for every other holder of the lock on the file to let go. A file
-// system without locks goes unlocked, as it would without this.
+// system without locks goes unlocked, as it would without this. On Windows
+// the lock is mandatory: while it is held, others' reads and writes of the
+// file fail.
 void lockExclusive(const FileDescriptor& fd);
 
 // One read or write, retried when a signal interrupts it: bytes moved, 0 at
@@ -91,6 +98,12 @@ bool writeAll(const FileDescriptor& fd, const char* data, std::size_t n);
 
 // Empties the file; false if the system refuses.
 bool truncateFile(const FileDescriptor& fd);
+
+// One huge page of memory, aligned to its size, of which the first `used` bytes
+// are to be used; nullptr where the system offers none.
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+unsigned char* mapHugePage(std::size_t used);
+void unmapHugePage(unsigned char* page);
 
 } // namespace pelrec
 

@@ -4,8 +4,11 @@
 #include "system.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
+#include <sanitizer/asan_interface.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -100,21 +103,30 @@ std::ptrdiff_t writeSome(const FileDescriptor& fd, const char* data, std::size_t
     }
 }
 
-bool writeAll(const FileDescriptor& fd, const char* data, std::size_t n) {
-    while (n > 0) {
-        const std::ptrdiff_t done = writeSome(fd, data, n);
-        if (done <= 0) {
-            if (done == 0) errno = EIO;
-            return false;
-        }
-        data += done;
-        n -= static_cast<std::size_t>(done);
-    }
-    return true;
-}
-
 bool truncateFile(const FileDescriptor& fd) {
     return ::ftruncate(fd.get(), 0) == 0;
+}
+
+unsigned char* mapHugePage(std::size_t used) {
+    void* mapped =
+        ::mmap(nullptr, 2 * kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) return nullptr;
+    // Keep one aligned huge page of the two mapped, and give back the rest.
+    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
+    if (aligned != start) ::munmap(mapped, aligned - start);
+    ::munmap(reinterpret_cast<void*>(aligned + kHugePage), start + kHugePage - aligned);
+    auto* page = reinterpret_cast<unsigned char*>(aligned);
+    ::madvise(page, kHugePage, MADV_HUGEPAGE); // only a hint
+    // AddressSanitizer sees the end of a plain allocation by itself; in the huge
+    // page it is told.
+    ASAN_POISON_MEMORY_REGION(page + used, kHugePage - used);
+    return page;
+}
+
+void unmapHugePage(unsigned char* page) {
+    ASAN_UNPOISON_MEMORY_REGION(page, kHugePage);
+    ::munmap(page, kHugePage);
 }
 
 } // namespace pelrec

@@ -3,9 +3,21 @@
 #ifndef PELREC_WRITESIGNALS_H
 #define PELREC_WRITESIGNALS_H
 
+#ifndef _WIN32
 #include <signal.h>
+#endif
 
 namespace pelrec {
+
+#ifdef _WIN32
+
+// A failed write raises no signal on Windows: there is nothing to hold off.
+class WriteSignalGuard {
+  public:
+    void writeFailed(int) noexcept {}
+};
+
+#else
 
 // Blocks SIGPIPE and SIGXFSZ in the calling thread for its life, so that a write
 // to a pipe whose reader has gone, or beyond the file-size limit, fails with
@@ -28,6 +40,8 @@ class WriteSignalGuard {
     sigset_t raised_;
     bool blocked_;
 };
+
+#endif
 
 } // namespace pelrec
 

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <stdexcept>
 #include <string>
 
@@ -15,9 +16,19 @@ class TempDir {
   public:
     // In the system's temporary directory (TMPDIR) unless another parent is named.
     explicit TempDir(const std::filesystem::path& parent = std::filesystem::temp_directory_path()) {
+#ifdef _WIN32
+        // Windows has no mkdtemp: a random name that no folder has yet.
+        std::random_device random;
+        for (int tries = 0;; ++tries) {
+            path_ = parent / ("pelrec-" + std::to_string(random()));
+            if (std::filesystem::create_directory(path_)) break;
+            if (tries == 100) throw std::runtime_error("no fresh temporary directory");
+        }
+#else
         std::string pattern = (parent / "pelrec-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
         path_ = pattern;
+#endif
     }
     ~TempDir() {
         std::error_code ignored;
@@ -27,8 +38,12 @@ class TempDir {
     TempDir& operator=(const TempDir&) = delete;
 
     // Full path of a file in the directory, as the C string the library takes.
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-    const std::filesystem::path& path() const { return path_; }
+    std::string operator/(const std::string& name) const {
+        return (path_ / name).string();
+    }
+    const std::filesystem::path& path() const {
+        return path_;
+    }
 
   private:
     std::filesystem::path path_;

@@ -6,10 +6,12 @@
 #define PELREC_TESTS_UNPRIVILEGED_H
 
 #include <cstdio>
+#ifndef _WIN32
 #include <grp.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace pelrec::testing {
 
@@ -17,6 +19,15 @@ namespace pelrec::testing {
 // when it did not exit (a crash, a signal).
 constexpr int kCannotDropRoot = 255;
 constexpr int kDidNotExit = -1;
+
+#ifdef _WIN32
+
+// Windows cannot fork: body() runs in the tests' process, and a crash ends them.
+template <class Body> int inForkedChild(Body body) {
+    return body();
+}
+
+#else
 
 // Runs body(), whose value must lie in 0 to 254, in a forked child and returns
 // that value, handed back as the child's exit status; kDidNotExit when the child
@@ -45,6 +56,8 @@ template <class Body> int withoutRootPrivileges(Body body) {
         return body();
     });
 }
+
+#endif
 
 } // namespace pelrec::testing
 

@@ -3,7 +3,6 @@
 #include "rows.h"
 #include "testfiles.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,7 +21,7 @@ struct Read {
 Read readBlocks(const std::string& bytes, std::uint64_t size) {
     testing::TempDir dir;
     testing::writeFile(dir / "in", bytes);
-    InFile in(FileDescriptor(::open((dir / "in").c_str(), O_RDONLY)), InputMode::Binary, size);
+    InFile in(openForReading((dir / "in").c_str()), InputMode::Binary, size);
     BinaryReader reader(in);
     Read read{{}, {}, false};
     BinaryBlock block{};

@@ -9,8 +9,6 @@
 #include "rows.h"
 #include "testfiles.h"
 
-#include <fcntl.h>
-
 #include <ostream>
 #include <string>
 #include <vector>
@@ -22,7 +20,7 @@ template <class Write> std::string writtenTo(OutputMode mode, Write write) {
     TempDir dir;
     const std::string path = dir / "out";
     {
-        OutFile out(FileDescriptor(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666)), mode);
+        OutFile out(openForWriting(path.c_str()), mode);
         write(out);
         EXPECT_TRUE(out.close());
     }
@@ -50,7 +48,7 @@ template <class Read> void readFrom(const std::string& bytes, InputMode mode, Re
     TempDir dir;
     const std::string path = dir / "in";
     writeFile(path, bytes);
-    InFile in(FileDescriptor(::open(path.c_str(), O_RDONLY)), mode, bytes.size());
+    InFile in(openForReading(path.c_str()), mode, bytes.size());
     read(in);
 }
 
