@@ -12,6 +12,11 @@
 #   tools/build.sh package  build Release with Debian's hardening flags, write
 #                           the Debian packages into build-package/packages/
 #                           and check each with lintian
+#   tools/build.sh windows  cross-build pelrec.dll and its tests for 64-bit and
+#                           32-bit Windows, run the 64-bit ones under wine64
+#                           against the Linux build and write
+#                           build-windows/pelrec-VERSION-win64.zip and -win32.zip
+#                           (the test command runs this too)
 #
 # Run as root on Debian 12 (packages are installed with apt-get when missing).
 set -euo pipefail
@@ -30,6 +35,7 @@ packages=(
   libcli11-dev nlohmann-json3-dev libacl1-dev acl man-db desktop-file-utils appstream librsvg2-bin
   xvfb x11-utils
   zlib1g-dev libelf-dev binutils-arm-none-eabi
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev wine64
 )
 
 # Only the package command needs these.
@@ -71,6 +77,7 @@ run_tests() {
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-sanitize --output-on-failure --parallel "$(nproc)"
   run_fuzzers
+  build_windows
 }
 
 # Each fuzz test prints libFuzzer's final stats; -V puts them in the log.
@@ -104,6 +111,25 @@ build_packages() {
     lintian --display-info "$deb" || status=1
   done
   return $status
+}
+
+# The Windows leg: both DLLs' tables and zips; the 64-bit DLL and tests run
+# under wine64, compared with the Linux build's pelrec_conversions (built here
+# unless the tests built it already). wine64 alone: wine32 would replace host
+# packages and cannot run here anyway.
+build_windows() {
+  local start=$SECONDS
+  configure build
+  cmake --build build --parallel "$(nproc)" --target pelrec_conversions
+  for arch in x86_64 i686; do
+    local dir=build-windows/$arch
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELREC_WERROR=ON \
+      -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-$arch.cmake \
+      -DPELREC_LINUX_BUILD="$top/build" -DPELREC_ZIP_DIR="$top/build-windows"
+    cmake --build "$dir" --parallel "$(nproc)"
+    ctest --test-dir "$dir" --output-on-failure --parallel "$(nproc)"
+  done
+  echo "Windows: $(cd build-windows && ls pelrec-*.zip | tr '\n' ' ')in $((SECONDS - start)) s"
 }
 
 # Said before anything is installed or built.
@@ -140,8 +166,12 @@ package)
   install_missing "${packaging_packages[@]}"
   build_packages
   ;;
+windows)
+  install_missing
+  build_windows
+  ;;
 *)
-  echo "usage: $0 test|window|fuzz [seconds]|package" >&2
+  echo "usage: $0 test|window|fuzz [seconds]|package|windows" >&2
   exit 2
   ;;
 esac
