@@ -5,12 +5,10 @@
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(PELREC_WINDOWS_KIND win64)
   set(PELREC_WINDOWS_TITLE 64-bit)
-  set(PELREC_WINDOWS_MACHINE x64)
   set(PELREC_WINDOWS_SSE2 "")
 else()
   set(PELREC_WINDOWS_KIND win32)
   set(PELREC_WINDOWS_TITLE 32-bit)
-  set(PELREC_WINDOWS_MACHINE x86)
   set(PELREC_WINDOWS_SSE2 "\r\nThe 32-bit files need a processor with SSE2.")
 endif()
 set(PELREC_ZIP_DIR ${PROJECT_BINARY_DIR} CACHE PATH "Where the Windows zip is written")
@@ -35,13 +33,14 @@ configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${stage}/text/LICENSE.txt @ONLY NEW
 add_custom_command(OUTPUT ${zip}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}/${name}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}/${name}
-  COMMAND ${CMAKE_COMMAND} -E copy ${programs} $<TARGET_LINKER_FILE:pelrec>
+  COMMAND ${CMAKE_COMMAND} -E copy ${programs} ${PROJECT_BINARY_DIR}/library/pelrec.lib
           ${PROJECT_SOURCE_DIR}/library/pelrec.def ${PROJECT_SOURCE_DIR}/library/pelrec.h
           ${stage}/text/README.txt ${stage}/text/LICENSE.txt ${stage}/${name}
   COMMAND ${CMAKE_STRIP} --strip-unneeded ${staged}
   COMMAND ${CMAKE_COMMAND} -E tar cf ${zip} --format=zip -- ${name}
   WORKING_DIRECTORY ${stage}
-  DEPENDS ${targets} ${PROJECT_SOURCE_DIR}/library/pelrec.def ${PROJECT_SOURCE_DIR}/library/pelrec.h
+  DEPENDS ${targets} pelrec_import_library ${PROJECT_BINARY_DIR}/library/pelrec.lib
+          ${PROJECT_SOURCE_DIR}/library/pelrec.def ${PROJECT_SOURCE_DIR}/library/pelrec.h
           ${stage}/text/README.txt ${stage}/text/LICENSE.txt
   COMMENT "Writing ${zip}"
   VERBATIM)

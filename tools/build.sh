@@ -35,7 +35,7 @@ packages=(
   libcli11-dev nlohmann-json3-dev libacl1-dev acl man-db desktop-file-utils appstream librsvg2-bin
   xvfb x11-utils
   zlib1g-dev libelf-dev binutils-arm-none-eabi
-  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev wine64
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev wine64 llvm lld
 )
 
 # Only the package command needs these.
