@@ -103,10 +103,6 @@ int convertOne(const ConvertSettings& settings, const std::string& inputPath,
     const std::uint32_t rom = romFor(settings, *source, from, to);
     std::optional<Destination> destination = outputs.open(outputPath);
     if (!destination) return kExitFile;
-    if (destination->is(*source)) {
-        complain(outputPath, 0, "is the input; name another output");
-        return kExitFile;
-    }
 
     Result result = kOk;
     if (from != Format::Intel && to != Format::Intel) {
@@ -147,12 +143,15 @@ int convertFiles(const ConvertSettings& settings) {
                  ".mot name");
         return kExitUsage;
     }
+    std::vector<PlannedOutput> planned;
+    for (const std::string& input : settings.inputs)
+        planned.push_back(
+            {settings.output.empty() ? withExtension(input, *to) : settings.output, input});
+    if (!checkOutputs(settings.inputs, planned)) return kExitUsage;
     int status = kExitOk;
     Outputs outputs;
-    for (const std::string& input : settings.inputs) {
-        const std::string output =
-            settings.output.empty() ? withExtension(input, *to) : settings.output;
-        const int done = convertOne(settings, input, output, *to, outputs);
+    for (const PlannedOutput& output : planned) {
+        const int done = convertOne(settings, output.of, output.path, *to, outputs);
         if (status == kExitOk) status = done;
     }
     if (!outputs.finish() && status == kExitOk) status = kExitFile;

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <tuple>
 #include <utility>
 
 namespace pelrec::cli {
@@ -76,6 +78,42 @@ OutFile writeFromStart(const FileDescriptor& fd, OutputMode mode) {
     FileDescriptor copy = duplicate(fd.get());
     if (copy.valid() && (!rewind(copy) || !truncateFile(copy))) copy = FileDescriptor();
     return OutFile(std::move(copy), mode);
+}
+
+// The file a name leads to, as far as one command's names can clash: a regular
+// file by its number, a new one by its folder's number and its name there.
+// Streams and devices, and names that lead nowhere, have none.
+struct FileKey {
+    FileId id;
+    std::string name; // of a new file
+    friend bool operator<(const FileKey& a, const FileKey& b) {
+        return std::tie(a.id.device, a.id.index, a.name) <
+               std::tie(b.id.device, b.id.index, b.name);
+    }
+};
+
+std::optional<FileKey> keyOf(const std::optional<FileStatus>& status) {
+    if (!status || status->kind != FileKind::Regular) return std::nullopt;
+    return FileKey{status->id, {}};
+}
+
+std::optional<FileKey> inputKey(const std::string& path) {
+    return keyOf(path == "-" ? statusOf(StandardStream::Input) : statusOf(path.c_str()));
+}
+
+// Where Outputs::open() would write: standard output, a file there (a stream
+// or descriptor named as a file included), or a new file where the name's
+// links lead.
+std::optional<FileKey> outputKey(const std::string& path) {
+    if (path == "-") return keyOf(statusOf(StandardStream::Output));
+    if (const std::optional<FileStatus> status = statusOf(path.c_str())) return keyOf(status);
+    Failure failure;
+    const std::optional<OutputTarget> target = findTarget(path, failure);
+    if (!target) return std::nullopt; // told when the output is opened
+    if (target->file) return keyOf(target->file);
+    const std::optional<FileStatus> folder = statusOf(target->folder.c_str());
+    if (!folder) return std::nullopt;
+    return FileKey{folder->id, target->name};
 }
 
 } // namespace
@@ -147,6 +185,37 @@ bool Source::hold(std::uint64_t limit) {
     return true;
 }
 
+bool checkOutputs(const std::vector<std::string>& inputs,
+                  const std::vector<PlannedOutput>& outputs) {
+    std::map<FileKey, std::size_t> inputAt; // the first input of each file
+    for (std::size_t i = 0; i < inputs.size(); ++i)
+        if (const std::optional<FileKey> key = inputKey(inputs[i])) inputAt.emplace(*key, i);
+    std::map<FileKey, std::size_t> outputAt;
+    bool spared = true;
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        const PlannedOutput& output = outputs[i];
+        const std::optional<FileKey> key = outputKey(output.path);
+        if (!key) continue;
+        const std::string name = output.path == "-" ? "standard output" : output.path;
+        const std::string of = escaped(displayName(output.of));
+        if (const auto input = inputAt.find(*key); input != inputAt.end()) {
+            const std::string& path = inputs[input->second];
+            complain(name, 0,
+                     "is the output of " + of +
+                         (path == output.of ? " and that input itself"
+                                            : " and the input " + escaped(displayName(path))) +
+                         "; nothing written");
+            spared = false;
+        } else if (const auto [other, added] = outputAt.emplace(*key, i); !added) {
+            complain(name, 0,
+                     "is the output of both " + escaped(displayName(outputs[other->second].of)) +
+                         " and " + of + "; nothing written");
+            spared = false;
+        }
+    }
+    return spared;
+}
+
 std::optional<ScratchFile> ScratchFile::make(const std::string& name) {
     Failure failure;
     FileDescriptor fd = privateTempFile(failure);
@@ -170,15 +239,6 @@ Format formatOf(Source& source, const std::string& path, std::optional<Format> n
     if (const std::optional<Format> byName = formatByExtension(path)) return *byName;
     // The first non-blank line tells; a text file's first lines are short.
     return formatByContent(std::string(source.head(4096)));
-}
-
-bool Destination::is(const Source& source) const {
-    return file_ && *file_ == source.id();
-}
-
-bool Destination::is(const Destination& other) const {
-    if (file_ || other.file_) return file_ && other.file_ && *file_ == *other.file_;
-    return folder_ == other.folder_ && newName_ == other.newName_;
 }
 
 OutFile Destination::writer(OutputMode mode) {
@@ -227,7 +287,6 @@ std::optional<Destination> Outputs::openStream(const std::string& name, FileDesc
     }
     Destination destination(*this, name);
     destination.private_ = std::move(temp);
-    if (const std::optional<FileStatus> status = statusOf(stream)) destination.file_ = status->id;
     destination.stream_ = std::move(stream);
     destination.standardOutput_ = standardOutput;
     return destination;
@@ -285,10 +344,6 @@ std::optional<Destination> Outputs::open(const std::string& path) {
         return std::nullopt;
     }
     Destination destination(*this, path);
-    if (target->file) destination.file_ = target->file->id;
-    if (const std::optional<FileStatus> folder = statusOf(target->folder.c_str()))
-        destination.folder_ = folder->id;
-    destination.newName_ = target->name;
     destination.replacement_.emplace(std::move(*replacement));
     return destination;
 }

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pelrec::cli {
 
@@ -72,10 +73,6 @@ class Outputs;
 class Destination {
   public:
     const std::string& name() const { return name_; }
-    // Whether the output is that input, or that other output, by what their
-    // names lead to.
-    bool is(const Source& source) const;
-    bool is(const Destination& other) const;
 
     // The temporary file, emptied, for one writer from its start; may be asked
     // for again to write the output anew.
@@ -97,9 +94,6 @@ class Destination {
     FileDescriptor private_; // the temporary file of a stream's output
     FileDescriptor stream_;  // where a stream's output goes
     bool standardOutput_ = false;
-    std::optional<FileId> file_; // the file the output replaces or goes to
-    FileId folder_;              // for a new file, its folder and name
-    std::string newName_;
 };
 
 // The outputs of one command: their replacements go in place together.
@@ -119,6 +113,20 @@ class Outputs {
     Replacements replacements_;
     bool failed_ = false; // a replacement could not be put in place
 };
+
+// An output a command is to write, and the input it is made of.
+struct PlannedOutput {
+    std::string path;
+    std::string of;
+};
+
+// Refuses, before anything is written, outputs that would lose the command's
+// own data: one that is any of its inputs, or two that are one file, told by
+// the files their names lead to (links and other names included). Outputs
+// that are streams or devices clash with nothing. Complains naming both, and
+// false then.
+bool checkOutputs(const std::vector<std::string>& inputs,
+                  const std::vector<PlannedOutput>& outputs);
 
 // A private temporary file for a result the command reads back.
 class ScratchFile {

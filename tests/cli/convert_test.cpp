@@ -181,9 +181,10 @@ const Case kCases[] = {
      .err = "pelrec: no/out.hex: No such file or directory\n"},
     {.name = "OutputIsInput",
      .line = "pelrec convert --to mot pattern40.hex -o pattern40.hex",
-     .status = 1,
+     .status = 64,
      .kept = {"pattern40.hex"},
-     .err = "pelrec: pattern40.hex: is the input; name another output\n"},
+     .err = "pelrec: pattern40.hex: is the output of pattern40.hex and that input itself; "
+            "nothing written\n"},
     {.name = "BinaryTooLarge",
      .line = "pelrec convert big.bin --rom 16k -o out.hex",
      .status = 2,

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Where the command's outputs go and what they keep: standard streams closed,
 // full or left early, outputs named as standard streams, FIFOs, links, hard
-// links, owners, modes and ACLs, and the temporary folder. Each line's exit
-// status, all of standard error, and the files it leaves, never a temporary
-// file among them.
+// links, owners, modes and ACLs, the temporary folder, and outputs that would
+// overwrite the command's own inputs or each other. Each line's exit status,
+// all of standard error, and the files it leaves, never a temporary file
+// among them.
 #include "command.h"
 #include "fixtures.h"
 #include "rows.h"
@@ -34,6 +35,7 @@ struct Case {
     // Files the line must leave, each equal to another file or holding a text.
     std::vector<std::pair<const char*, const char*>> sameAs = {};
     std::vector<std::pair<const char*, const char*>> holding = {};
+    std::vector<const char*> absent = {}; // files it must not make
     // Needs root: to give files to another user, or to run as one.
     bool asRoot = false;
 };
@@ -68,6 +70,7 @@ TEST_P(Outputs, LeaveTheirFilesAndSayWhy) {
     for (const auto& [file, other] : c.sameAs)
         EXPECT_TRUE(slurp(dir / file) == slurp(dir / other)) << file << " is not " << other;
     for (const auto& [file, text] : c.holding) EXPECT_EQ(slurp(dir / file), text) << file;
+    for (const char* file : c.absent) EXPECT_FALSE(std::filesystem::exists(dir / file)) << file;
     EXPECT_EQ(leftOver(dir), std::vector<std::string>());
 }
 
@@ -233,6 +236,61 @@ const Case kCases[] = {
              "getfacl -cE d/out.mot >acl",
      .sameAs = {{"d/out.mot", "pattern40.mot"}},
      .holding = {{"acl", "user::rw-\ngroup::r--\nother::---\n\n"}}},
+    // One command loses none of its own data: outputs that are its inputs, or
+    // one another, by any name, are refused before anything is written.
+    {.name = "TwoInputsOneDefaultOutput",
+     .line = "cp pattern40.mot a.mot && cp pattern40.hex a.hex && pelrec convert --to bin b.mot "
+             "a.hex a.mot",
+     .status = 64,
+     .err = "pelrec: a.bin: is the output of both a.hex and a.mot; nothing written\n",
+     .absent = {"a.bin", "b.bin"}},
+    {.name = "OutputIsALaterInput",
+     .line = "cp pattern40.hex fw.hex && cp expected-16k.bin fw.bin && pelrec convert --to bin "
+             "fw.hex fw.bin",
+     .status = 64,
+     .err = "pelrec: fw.bin: is the output of fw.hex and the input fw.bin; nothing written\n"
+            "pelrec: fw.bin: is the output of fw.bin and that input itself; nothing written\n",
+     .sameAs = {{"fw.bin", "expected-16k.bin"}}},
+    {.name = "OutputLinksToItsInput",
+     .line = "cp pattern40.hex fw.hex && ln -s fw.hex out.mot && pelrec convert fw.hex -o out.mot",
+     .status = 64,
+     .err = "pelrec: out.mot: is the output of fw.hex and that input itself; nothing written\n",
+     .sameAs = {{"fw.hex", "pattern40.hex"}}},
+    {.name = "OutputIsAnotherNameOfAnInput",
+     .line = "mkdir d && cp pattern40.hex d/fw.hex && cp expected-16k.bin d/fw.bin && "
+             "ln -s d e && pelrec convert --to bin d/fw.hex e/fw.bin",
+     .status = 64,
+     .err = "pelrec: d/fw.bin: is the output of d/fw.hex and the input e/fw.bin; nothing "
+            "written\n"
+            "pelrec: e/fw.bin: is the output of e/fw.bin and that input itself; nothing "
+            "written\n",
+     .sameAs = {{"d/fw.bin", "expected-16k.bin"}}},
+    {.name = "NewOutputsByTwoNames",
+     .line = "mkdir d && cp pattern40.hex d/a.hex && cp pattern40.mot d/a.mot && ln -s d e && "
+             "pelrec convert --to bin d/a.hex e/a.mot",
+     .status = 64,
+     .err = "pelrec: e/a.bin: is the output of both d/a.hex and e/a.mot; nothing written\n",
+     .absent = {"d/a.bin"}},
+    {.name = "StandardOutputIsTheInput",
+     .line = "cp pattern40.hex in.hex && pelrec convert --from hex --to mot - <in.hex >>in.hex",
+     .status = 64,
+     .err = "pelrec: standard output: is the output of standard input and that input itself; "
+            "nothing written\n",
+     .sameAs = {{"in.hex", "pattern40.hex"}}},
+    {.name = "StandardOutputsFileIsAnInput",
+     .line = "cp pattern40.hex in.hex && pelrec convert --to mot in.hex -o /dev/stdout >>in.hex",
+     .status = 64,
+     .err = "pelrec: /dev/stdout: is the output of in.hex and that input itself; nothing "
+            "written\n",
+     .sameAs = {{"in.hex", "pattern40.hex"}}},
+    {.name = "InputNamedTwice",
+     .line = "cp pattern40.hex fw.hex && pelrec convert --to mot fw.hex ./fw.hex",
+     .status = 64,
+     .err = "pelrec: ./fw.mot: is the output of both fw.hex and ./fw.hex; nothing written\n",
+     .absent = {"fw.mot"}},
+    // Streams and devices clash with nothing.
+    {.name = "DeviceOutputAndDeviceInput",
+     .line = "pelrec convert --from bin --to hex /dev/null -o /dev/null"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Lines, Outputs, ::testing::ValuesIn(kCases), rowName);
