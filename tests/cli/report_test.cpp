@@ -62,6 +62,20 @@ TEST_F(Report, InfoAsJsonHoldsTheSame) {
     EXPECT_EQ(binary["rom_too_small"], nlohmann::json::array());
 }
 
+// Any name is a JSON string: valid UTF-8 as it is, other bytes as the Latin-1
+// characters they are, control characters escaped; and printed text escapes
+// what could break its line.
+TEST_F(Report, NamesOfAnyBytesStayOnTheirLine) {
+    const std::string name = "caf\xC3\xA9 \xFF\n.hex";
+    spill(dir / name, dataFile("pattern40.hex"));
+    const Ran json = sh(dir, "pelrec info --json \"$(printf 'caf\\303\\251 \\377\\n.hex')\"");
+    ASSERT_EQ(json.status, 0) << json.err;
+    ASSERT_EQ(json.out.find('\n'), json.out.size() - 1) << json.out;
+    EXPECT_EQ(nlohmann::json::parse(json.out)["file"], "caf\xC3\xA9 \xC3\xBF\n.hex");
+    const Ran text = sh(dir, "pelrec info \"$(printf 'caf\\303\\251 \\377\\n.hex')\"");
+    EXPECT_EQ(text.out.substr(0, text.out.find('\n')), "caf\xC3\xA9 \xFF\\n.hex: Intel HEX");
+}
+
 TEST_F(Report, CheckListsEachDamagedLine) {
     const Ran run = sh(dir, "pelrec check damaged.hex pattern40.hex");
     EXPECT_EQ(run.status, 3);
