@@ -17,10 +17,17 @@ std::string lowerCase(std::string text) {
     return text;
 }
 
+// What ends a folder's name in a path.
+#ifdef _WIN32
+constexpr const char* kSeparators = "\\/";
+#else
+constexpr const char* kSeparators = "/";
+#endif
+
 // Where the extension starts (its dot), or npos; a dot that begins the name is
 // not one.
 std::size_t extensionAt(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
+    const std::size_t slash = path.find_last_of(kSeparators);
     const std::size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
     const std::size_t dot = path.rfind('.');
     return (dot == std::string::npos || dot <= nameAt) ? std::string::npos : dot;

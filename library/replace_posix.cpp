@@ -251,15 +251,6 @@ Replacement::Replacement(OutputTarget target, std::string label, FileDescriptor 
     tempName_ = slash != nullptr ? slash + 1 : tempPath_.get();
 }
 
-Replacement::Replacement(Replacement&& other) noexcept
-    : target_(std::move(other.target_)), label_(std::move(other.label_)),
-      folder_(std::move(other.folder_)), temp_(std::move(other.temp_)),
-      tempPath_(std::move(other.tempPath_)), tempName_(std::move(other.tempName_)) {}
-
-Replacement::~Replacement() {
-    drop();
-}
-
 void Replacement::drop() {
     if (!tempPath_) return;
     ::unlinkat(folder_.get(), tempName_.c_str(), 0);

@@ -45,20 +45,6 @@ void ignoreWriteSignals() {
     ::sigaction(SIGXFSZ, &action, nullptr);
 }
 
-std::optional<FileStatus> statusOf(StandardStream stream) {
-    if (wasClosed(stream)) return std::nullopt;
-    const FileDescriptor copy = duplicate(numberOf(stream));
-    return statusOf(copy);
-}
-
-FileDescriptor duplicate(StandardStream stream) {
-    if (wasClosed(stream)) {
-        errno = EBADF;
-        return FileDescriptor();
-    }
-    return duplicate(numberOf(stream));
-}
-
 std::optional<int> descriptorNamed(const std::string& path) {
     if (path == "/dev/stdin") return 0;
     if (path == "/dev/stdout") return 1;

@@ -3,13 +3,12 @@
 // Windows API, which says how others may share them, who they are and how to
 // lock them, and are then held as the C runtime's descriptors in binary mode,
 // the int descriptors the rest of the library knows.
-#include "system.h"
-
-#include <windows.h>
+#include "system_windows.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstring>
 #include <fcntl.h>
 #include <io.h>
 
@@ -20,7 +19,91 @@ HANDLE handleOf(int fd) {
     return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
 }
 
-// The errno value for a reason the system gives.
+void setErrnoFromSystem() {
+    errno = errnoFor(::GetLastError());
+}
+
+// The handle is not inherited by programs the process starts (no security
+// attributes say otherwise).
+FileDescriptor openHandle(const char* path, DWORD access, DWORD disposition, int flags) {
+    const HANDLE handle = ::CreateFileA(path, access, kShareAll, nullptr, disposition,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = ::GetLastError();
+        // A folder refuses to open as a file, where POSIX says what it is.
+        const DWORD attributes = ::GetFileAttributesA(path);
+        const bool folder =
+            attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        errno = error == ERROR_ACCESS_DENIED && folder ? EISDIR : errnoFor(error);
+        return FileDescriptor();
+    }
+    return descriptorOf(handle, flags);
+}
+
+// Pipes and devices have no number on a volume.
+constexpr std::uint64_t kNoVolume = std::uint64_t{1} << 32;
+
+// The volume's serial number and the file's index on it. FileIdInfo tells
+// them for every handle (wine's for a redirected standard stream included);
+// the older call is for file systems that do not answer it, and gives the same
+// numbers on NTFS. A 128-bit index (ReFS) is folded into 64 bits.
+bool fileIdOf(HANDLE handle, FileId& id) {
+    FILE_ID_INFO info;
+    if (::GetFileInformationByHandleEx(handle, FileIdInfo, &info, sizeof info)) {
+        std::uint64_t low = 0;
+        std::uint64_t high = 0;
+        std::memcpy(&low, info.FileId.Identifier, sizeof low);
+        std::memcpy(&high, info.FileId.Identifier + sizeof low, sizeof high);
+        id = {info.VolumeSerialNumber, low ^ high};
+        return true;
+    }
+    BY_HANDLE_FILE_INFORMATION older;
+    if (!::GetFileInformationByHandle(handle, &older)) return false;
+    id = {older.dwVolumeSerialNumber,
+          std::uint64_t{older.nFileIndexHigh} << 32 | older.nFileIndexLow};
+    return true;
+}
+
+std::optional<FileStatus> statusOfHandle(HANDLE handle) {
+    if (handle == INVALID_HANDLE_VALUE) {
+        errno = EBADF;
+        return std::nullopt;
+    }
+    FileStatus status;
+    switch (::GetFileType(handle)) {
+    case FILE_TYPE_DISK: {
+        FILE_STANDARD_INFO standard;
+        if (!::GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard) ||
+            !fileIdOf(handle, status.id)) {
+            setErrnoFromSystem();
+            return std::nullopt;
+        }
+        status.kind = standard.Directory ? FileKind::Directory : FileKind::Regular;
+        status.size = static_cast<std::uint64_t>(standard.EndOfFile.QuadPart);
+        return status;
+    }
+    case FILE_TYPE_PIPE:
+        status.kind = FileKind::Fifo;
+        break;
+    case FILE_TYPE_CHAR: // a console, NUL
+        break;
+    default:
+        if (::GetLastError() != NO_ERROR) {
+            setErrnoFromSystem();
+            return std::nullopt;
+        }
+    }
+    status.id = {kNoVolume, reinterpret_cast<std::uintptr_t>(handle)};
+    return status;
+}
+
+OVERLAPPED fromTheStart() {
+    OVERLAPPED at{};
+    return at;
+}
+
+} // namespace
+
 int errnoFor(DWORD error) {
     switch (error) {
     case ERROR_FILE_NOT_FOUND:
@@ -35,6 +118,9 @@ int errnoFor(DWORD error) {
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
     case ERROR_WRITE_PROTECT:
+    case ERROR_UNABLE_TO_REMOVE_REPLACED:
+    case ERROR_UNABLE_TO_MOVE_REPLACEMENT:
+    case ERROR_UNABLE_TO_MOVE_REPLACEMENT_2:
         return EACCES;
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS:
@@ -63,13 +149,6 @@ int errnoFor(DWORD error) {
     }
 }
 
-void setErrnoFromSystem() {
-    errno = errnoFor(::GetLastError());
-}
-
-constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
-// A handle as a descriptor of the C runtime, which then closes it.
 FileDescriptor descriptorOf(HANDLE handle, int flags) {
     const int fd = ::_open_osfhandle(reinterpret_cast<std::intptr_t>(handle),
                                      flags | _O_BINARY | _O_NOINHERIT);
@@ -79,68 +158,6 @@ FileDescriptor descriptorOf(HANDLE handle, int flags) {
     }
     return FileDescriptor(fd);
 }
-
-// The handle is not inherited by programs the process starts (no security
-// attributes say otherwise).
-FileDescriptor openHandle(const char* path, DWORD access, DWORD disposition, int flags) {
-    const HANDLE handle = ::CreateFileA(path, access, kShareAll, nullptr, disposition,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        const DWORD error = ::GetLastError();
-        // A folder refuses to open as a file, where POSIX says what it is.
-        const DWORD attributes = ::GetFileAttributesA(path);
-        const bool folder =
-            attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        errno = error == ERROR_ACCESS_DENIED && folder ? EISDIR : errnoFor(error);
-        return FileDescriptor();
-    }
-    return descriptorOf(handle, flags);
-}
-
-// Pipes and devices have no number on a volume.
-constexpr std::uint64_t kNoVolume = std::uint64_t{1} << 32;
-
-std::optional<FileStatus> statusOfHandle(HANDLE handle) {
-    if (handle == INVALID_HANDLE_VALUE) {
-        errno = EBADF;
-        return std::nullopt;
-    }
-    FileStatus status;
-    switch (::GetFileType(handle)) {
-    case FILE_TYPE_DISK: {
-        BY_HANDLE_FILE_INFORMATION info;
-        if (!::GetFileInformationByHandle(handle, &info)) {
-            setErrnoFromSystem();
-            return std::nullopt;
-        }
-        status.id = {info.dwVolumeSerialNumber,
-                     std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow};
-        status.kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::Directory
-                                                                              : FileKind::Regular;
-        status.size = std::uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow;
-        return status;
-    }
-    case FILE_TYPE_PIPE:
-        status.kind = FileKind::Fifo;
-        break;
-    case FILE_TYPE_CHAR: // a console, NUL
-        break;
-    default:
-        if (::GetLastError() != NO_ERROR) {
-            setErrnoFromSystem();
-            return std::nullopt;
-        }
-    }
-    status.id = {kNoVolume, reinterpret_cast<std::uintptr_t>(handle)};
-    return status;
-}
-
-OVERLAPPED fromTheStart() {
-    OVERLAPPED at{};
-    return at;
-}
-
-} // namespace
 
 bool FileDescriptor::close() {
     if (fd_ < 0) return true;

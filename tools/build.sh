@@ -114,13 +114,13 @@ build_packages() {
 }
 
 # The Windows leg: both DLLs' tables and zips; the 64-bit DLL and tests run
-# under wine64, compared with the Linux build's pelrec_conversions (built here
+# under wine64, compared with the Linux build's pelrec_conversions and command (built here
 # unless the tests built it already). wine64 alone: wine32 would replace host
 # packages and cannot run here anyway.
 build_windows() {
   local start=$SECONDS
   configure build
-  cmake --build build --parallel "$(nproc)" --target pelrec_conversions
+  cmake --build build --parallel "$(nproc)" --target pelrec_conversions pelrec_command
   for arch in x86_64 i686; do
     local dir=build-windows/$arch
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELREC_WERROR=ON \

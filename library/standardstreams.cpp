@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: MIT
+// What both sides of the command's standard streams share.
+#include "standardstreams.h"
+
+#include <cerrno>
+
+namespace pelrec {
+
+std::optional<FileStatus> statusOf(StandardStream stream) {
+    if (wasClosed(stream)) return std::nullopt;
+    const FileDescriptor copy = duplicate(static_cast<int>(stream));
+    return statusOf(copy);
+}
+
+FileDescriptor duplicate(StandardStream stream) {
+    if (wasClosed(stream)) {
+        errno = EBADF;
+        return FileDescriptor();
+    }
+    return duplicate(static_cast<int>(stream));
+}
+
+} // namespace pelrec
