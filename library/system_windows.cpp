@@ -133,6 +133,7 @@ int errnoFor(DWORD error) {
         return ENOMEM;
     case ERROR_BROKEN_PIPE:
     case ERROR_NO_DATA:
+    case ERROR_PIPE_NOT_CONNECTED:
         return EPIPE;
     case ERROR_TOO_MANY_OPEN_FILES:
         return EMFILE;
@@ -233,8 +234,16 @@ std::ptrdiff_t readSome(const FileDescriptor& fd, char* dst, std::size_t n) {
     return ::_read(fd.get(), dst, static_cast<unsigned>(n < INT_MAX ? n : INT_MAX));
 }
 
+// Straight to the system, whose reason for a failure tells a pipe without a
+// reader (EPIPE), where the C runtime says EINVAL for some of them.
 std::ptrdiff_t writeSome(const FileDescriptor& fd, const char* data, std::size_t n) {
-    return ::_write(fd.get(), data, static_cast<unsigned>(n < INT_MAX ? n : INT_MAX));
+    DWORD written = 0;
+    if (!::WriteFile(handleOf(fd.get()), data, static_cast<DWORD>(n < INT_MAX ? n : INT_MAX),
+                     &written, nullptr)) {
+        setErrnoFromSystem();
+        return -1;
+    }
+    return static_cast<std::ptrdiff_t>(written);
 }
 
 bool truncateFile(const FileDescriptor& fd) {
