@@ -3,6 +3,7 @@
 #include "replace.h"
 
 #include "system_posix.h"
+#include "tempfiles.h"
 
 #include <acl/libacl.h>
 #include <fcntl.h>
@@ -12,7 +13,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -24,11 +24,6 @@ namespace pelrec {
 namespace {
 
 // ---- Temporary files removed when a signal ends the command -------------
-
-// The temporary files not yet put in place, for the handler of the signals
-// that end the command: a slot is a path or null.
-constexpr std::size_t kSlots = Replacements::kMaxPending + 16;
-std::atomic<const char*> gTempFiles[kSlots];
 
 extern "C" void removeTempFilesAndEnd(int signal) {
     removeTempFiles();
@@ -58,18 +53,7 @@ void catchEndingSignals() {
 
 bool watch(const char* path) {
     catchEndingSignals();
-    for (std::atomic<const char*>& slot : gTempFiles) {
-        const char* none = nullptr;
-        if (slot.compare_exchange_strong(none, path)) return true;
-    }
-    return false;
-}
-
-void unwatch(const char* path) {
-    for (std::atomic<const char*>& slot : gTempFiles) {
-        const char* mine = path;
-        if (slot.compare_exchange_strong(mine, nullptr)) return;
-    }
+    return watchTempFile(path);
 }
 
 // ---- Where a name leads ----------------------------------------------------
@@ -193,8 +177,7 @@ std::string tempName() {
 } // namespace
 
 void removeTempFiles() noexcept {
-    for (std::atomic<const char*>& slot : gTempFiles)
-        if (const char* path = slot.load()) ::unlink(path);
+    forEachTempFile([](const char* path) { ::unlink(path); });
 }
 
 std::optional<OutputTarget> findTarget(const std::string& path, Failure& failure) {
@@ -254,7 +237,7 @@ Replacement::Replacement(OutputTarget target, std::string label, FileDescriptor 
 void Replacement::drop() {
     if (!tempPath_) return;
     ::unlinkat(folder_.get(), tempName_.c_str(), 0);
-    unwatch(tempPath_.get());
+    unwatchTempFile(tempPath_.get());
     tempPath_.reset();
 }
 
@@ -387,7 +370,7 @@ std::vector<std::pair<std::size_t, Failure>> Replacements::putAllInPlace() {
                                                     : Failure{Failure::System, errno, ""});
             continue;
         }
-        unwatch(r.tempPath_.get());
+        unwatchTempFile(r.tempPath_.get());
         r.tempPath_.reset();
         renamed[i] = true;
     }

@@ -7,11 +7,11 @@
 #include "replace.h"
 
 #include "system_windows.h"
+#include "tempfiles.h"
 
 #include <fcntl.h>
 #include <io.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -22,9 +22,6 @@ namespace {
 
 // ---- Temporary files removed when the console ends the command ----------
 
-constexpr std::size_t kSlots = Replacements::kMaxPending + 16;
-std::atomic<const char*> gTempFiles[kSlots];
-
 // Runs on a thread of its own; the command then ends as it would have.
 BOOL WINAPI removeTempFilesAndEnd(DWORD) {
     removeTempFiles();
@@ -34,18 +31,7 @@ BOOL WINAPI removeTempFilesAndEnd(DWORD) {
 bool watch(const char* path) {
     static const bool caught = ::SetConsoleCtrlHandler(removeTempFilesAndEnd, TRUE) != 0;
     static_cast<void>(caught);
-    for (std::atomic<const char*>& slot : gTempFiles) {
-        const char* none = nullptr;
-        if (slot.compare_exchange_strong(none, path)) return true;
-    }
-    return false;
-}
-
-void unwatch(const char* path) {
-    for (std::atomic<const char*>& slot : gTempFiles) {
-        const char* mine = path;
-        if (slot.compare_exchange_strong(mine, nullptr)) return;
-    }
+    return watchTempFile(path);
 }
 
 Failure systemFailure() {
@@ -157,8 +143,7 @@ FileDescriptor createTemp(const std::string& folder, DWORD flags, std::string& p
 } // namespace
 
 void removeTempFiles() noexcept {
-    for (std::atomic<const char*>& slot : gTempFiles)
-        if (const char* path = slot.load()) ::DeleteFileA(path);
+    forEachTempFile([](const char* path) { ::DeleteFileA(path); });
 }
 
 // A link (a reparse point) leads to its file, which is replaced; the link stays.
@@ -212,7 +197,7 @@ Replacement::Replacement(OutputTarget target, std::string label, FileDescriptor 
 void Replacement::drop() {
     if (!tempPath_) return;
     ::DeleteFileA(tempPath_.get());
-    unwatch(tempPath_.get());
+    unwatchTempFile(tempPath_.get());
     tempPath_.reset();
 }
 
@@ -296,7 +281,7 @@ std::vector<std::pair<std::size_t, Failure>> Replacements::putAllInPlace() {
                                          : systemFailure());
             continue;
         }
-        unwatch(r.tempPath_.get());
+        unwatchTempFile(r.tempPath_.get());
         r.tempPath_.reset();
     }
     return failures;
