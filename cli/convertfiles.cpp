@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The convert verb: each input through the library's conversions into a
 // temporary output, which replaces the target only when all went well.
+#include "choices.h"
 #include "commands.h"
-#include "formats.h"
+#include "exits.h"
 #include "io.h"
 #include "messages.h"
 #include "romsize.h"
@@ -47,29 +48,88 @@ struct Step {
     Options options;
 };
 
-Result convertStep(const Step& step, InFile& in, OutFile& out) {
-    if (step.from == Format::Binary) return binaryToHex(in, out, step.rom, step.options);
-    if (step.to == Format::Binary) return hexToBinary(in, out, step.rom, step.options);
-    if (step.from == Format::Motorola) return motorolaToHex(in, out, step.options);
-    return hexToMotorola(in, out, step.options);
+// What a step did: its result, and how many records of its input's format it
+// read (blocks, for a binary input).
+struct Converted {
+    Result result;
+    std::size_t records;
+};
+
+// Passes a conversion its records, counting those of the format on the way.
+template <class Conversion> class Counted {
+  public:
+    explicit Counted(Conversion& conversion) : conversion_(conversion) {}
+    Result start() { return conversion_.start(); }
+    template <class Record> Result take(const Record& record) {
+        if (ofTheFormat(record)) ++records_;
+        return conversion_.take(record);
+    }
+    Result finish() { return conversion_.finish(); }
+    std::size_t records() const { return records_; }
+
+  private:
+    static bool ofTheFormat(const BinaryBlock&) { return true; }
+    static bool ofTheFormat(const IntelRecord&) { return true; }
+    static bool ofTheFormat(const SRecord& record) { return record.known(); }
+
+    Conversion& conversion_;
+    std::size_t records_ = 0;
+};
+
+template <class Reader, class Conversion>
+Converted convertWith(Reader& reader, Conversion& conversion) {
+    Counted<Conversion> counted(conversion);
+    const Result result = readInto(reader, counted);
+    return {result, counted.records()};
+}
+
+// The step's conversion over in, its reader taking the base off.
+Converted convertStep(const Step& step, InFile& in, OutFile& out) {
+    const Options& options = step.options;
+    if (step.from == Format::Binary) {
+        BinaryReader reader(in);
+        BinaryToHex conversion(out, in.size(), step.rom, options);
+        return convertWith(reader, conversion);
+    }
+    if (step.to == Format::Binary) {
+        IntelReader reader(in, IntelDecoder(options.base));
+        HexToBinary conversion(out, step.rom, options);
+        return convertWith(reader, conversion);
+    }
+    if (step.from == Format::Motorola) {
+        SRecordReader reader(in, SRecordDecoder(options.base));
+        MotorolaToHex conversion(out, options);
+        return convertWith(reader, conversion);
+    }
+    IntelReader reader(in, IntelDecoder(options.base));
+    HexToMotorola conversion(out, options);
+    return convertWith(reader, conversion);
 }
 
 // One conversion from in into out, a file at its start; a failed read or write
 // is told under the name given.
-Result runStep(const Step& step, InFile in, OutFile& out, const std::string& inName,
-               const std::string& outName) {
-    const Result result = convertStep(step, in, out);
+Converted runStep(const Step& step, InFile in, OutFile& out, const std::string& inName,
+                  const std::string& outName) {
+    Converted converted = convertStep(step, in, out);
     const bool written = out.close();
     if (in.failed()) {
         complainErrno(inName, in.error());
-        return kFileError;
-    }
-    if (!written) {
+        converted.result = kFileError;
+    } else if (!written) {
         complainErrno(outName, out.error());
-        return kFileError;
+        converted.result = kFileError;
+    } else if (converted.result == kFileError) {
+        complain(inName, 0, "changed its size while it was read");
     }
-    if (result == kFileError) complain(inName, 0, "changed its size while it was read");
-    return result;
+    return converted;
+}
+
+// A text input none of whose lines its reader took for a record would give an
+// empty output that looks like a conversion: it is refused.
+bool heldRecords(const Converted& converted, Format from, const std::string& name) {
+    if (from == Format::Binary || converted.records != 0) return true;
+    complain(name, 0, std::string("holds no record, read as ") + formatInfo(from).title);
+    return false;
 }
 
 // A binary output's ROM: named, else the smallest that holds the input's data.
@@ -91,7 +151,7 @@ int convertOne(const ConvertSettings& settings, const std::string& inputPath,
     const bool readAgain = settings.strict || (to == Format::Binary && settings.rom == 0);
     if ((readAgain || from == Format::Binary) && !source->hold(kMaxHeldStream)) return kExitFile;
     if (from == to) {
-        complain(source->name(), 0, std::string("is ") + formatName(to) + " already");
+        complain(source->name(), 0, std::string("is ") + formatInfo(to).name + " already");
         return kExitUsage;
     }
     Complaints complaints(source->name());
@@ -111,18 +171,24 @@ int convertOne(const ConvertSettings& settings, const std::string& inputPath,
         if (!middle) return kExitFile;
         WithoutLines later(complaints);
         OutFile first = middle->writer(writeMode(Format::Intel));
-        result = runStep({from, Format::Intel, rom, {settings.base, &complaints}},
-                         source->read(readMode(from)), first, source->name(), "a temporary file");
-        if (result == kOk) {
-            OutFile second = destination->writer(writeMode(to));
-            result = runStep({Format::Intel, to, rom, {0, &later}},
-                             middle->reader(readMode(Format::Intel)), second, "a temporary file",
-                             destination->name());
-        }
+        const Converted converted =
+            runStep({from, Format::Intel, rom, {settings.base, &complaints}},
+                    source->read(readMode(from)), first, source->name(), "a temporary file");
+        if (converted.result != kOk) return exitFor(converted.result);
+        if (!heldRecords(converted, from, source->name())) return kExitDamage;
+        OutFile second = destination->writer(writeMode(to));
+        result =
+            runStep({Format::Intel, to, rom, {0, &later}}, middle->reader(readMode(Format::Intel)),
+                    second, "a temporary file", destination->name())
+                .result;
     } else {
         OutFile out = destination->writer(writeMode(to));
-        result = runStep({from, to, rom, {settings.base, &complaints}},
-                         source->read(readMode(from)), out, source->name(), destination->name());
+        const Converted converted =
+            runStep({from, to, rom, {settings.base, &complaints}}, source->read(readMode(from)),
+                    out, source->name(), destination->name());
+        if (converted.result == kOk && !heldRecords(converted, from, source->name()))
+            return kExitDamage;
+        result = converted.result;
     }
     if (result != kOk) return exitFor(result);
     return destination->commit() ? kExitOk : kExitFile;
@@ -146,7 +212,7 @@ int convertFiles(const ConvertSettings& settings) {
     std::vector<PlannedOutput> planned;
     for (const std::string& input : settings.inputs)
         planned.push_back(
-            {settings.output.empty() ? withExtension(input, *to) : settings.output, input});
+            {settings.output.empty() ? outputName(input, *to) : settings.output, input});
     if (!checkOutputs(settings.inputs, planned)) return kExitUsage;
     int status = kExitOk;
     Outputs outputs;

@@ -2,6 +2,7 @@
 #include "io.h"
 
 #include "formats.h"
+#include "guess.h"
 #include "messages.h"
 #include "standardstreams.h"
 
@@ -157,6 +158,23 @@ std::string_view Source::head(std::size_t n) {
     return std::string_view(*head_).substr(0, n);
 }
 
+std::string_view Source::readAhead(std::size_t limit, bool& whole) {
+    if (!stream_ && !held_) {
+        const std::string_view head = this->head(limit);
+        whole = head.size() < limit;
+        return head;
+    }
+    if (!held_ && !ended_ && fd_.valid() && head_->size() < limit) {
+        const std::size_t had = head_->size();
+        head_->resize(had + std::min(kChunk, limit - had));
+        const std::ptrdiff_t got = readSome(fd_, head_->data() + had, head_->size() - had);
+        head_->resize(had + static_cast<std::size_t>(got > 0 ? got : 0));
+        ended_ = got <= 0; // a failed read shows again when the input is read
+    }
+    whole = held_ || ended_ || !fd_.valid();
+    return std::string_view(*head_).substr(0, limit);
+}
+
 InFile Source::read(InputMode mode) {
     if (held_) return InFile(FileDescriptor(), mode, head_->size(), head_);
     // The stream goes to its one reader with what was read ahead of it.
@@ -232,13 +250,6 @@ OutFile ScratchFile::writer(OutputMode mode) const {
 
 InFile ScratchFile::reader(InputMode mode) const {
     return readFromStart(fd_, mode);
-}
-
-Format formatOf(Source& source, const std::string& path, std::optional<Format> named) {
-    if (named) return *named;
-    if (const std::optional<Format> byName = formatByExtension(path)) return *byName;
-    // The first non-blank line tells; a text file's first lines are short.
-    return formatByContent(std::string(source.head(4096)));
 }
 
 OutFile Destination::writer(OutputMode mode) {
@@ -355,6 +366,27 @@ bool Outputs::finish() {
             failed_ = true;
         });
     return placed && !failed_;
+}
+
+Format formatOf(Source& source, const std::string& path, std::optional<Format> named) {
+    if (named) return *named;
+    // A sound record decides at once; anything else waits for the whole head.
+    TextGuess guess;
+    for (bool whole = false, decided = false; !decided;) {
+        const std::string_view head = source.readAhead(kGuessBytes, whole);
+        guess = textFormatOf(head, whole);
+        decided = guess.sound || whole || head.size() >= kGuessBytes;
+    }
+    const std::optional<Format> held = guess.format;
+    const std::optional<Format> byName = formatByExtension(path);
+    if (held && byName && *held != *byName) {
+        const FormatInfo& said = formatInfo(*byName);
+        complain(source.name(), 0,
+                 std::string("warning: holds ") + formatInfo(*held).title +
+                     ", though its name says " + said.title + " (--from " + said.name +
+                     " reads it as that)");
+    }
+    return held ? *held : byName.value_or(Format::Binary);
 }
 
 } // namespace pelrec::cli

@@ -43,6 +43,12 @@ class Source {
     // ends.
     std::string_view head(std::size_t n);
 
+    // Reads ahead once more, unless limit bytes are read ahead already or the
+    // input has ended, and gives all that is read ahead (a file's first limit
+    // bytes at once); whole tells whether that is all of the input. For a
+    // guess that may be made before a slow stream has sent its head.
+    std::string_view readAhead(std::size_t limit, bool& whole);
+
     // The input from its start, as the mode delivers it. A stream can be read
     // so only once.
     InFile read(InputMode mode);
@@ -60,6 +66,7 @@ class Source {
     FileId id_;
     bool stream_;
     bool held_ = false;
+    bool ended_ = false;                // a stream has been read ahead to its end
     std::shared_ptr<std::string> head_; // what a stream gave so far
 };
 
@@ -143,7 +150,9 @@ class ScratchFile {
     FileDescriptor fd_;
 };
 
-// The input's format: as named, else by its name's extension, else by its content.
+// The input's format: as named; else the text format its first lines hold, as
+// the readers tell (with a warning where its name's extension says another);
+// else the one its extension says; else binary.
 Format formatOf(Source& source, const std::string& path, std::optional<Format> named);
 
 } // namespace pelrec::cli

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // pelrec: the library's conversions as a command, for scripts and builds.
+#include "choices.h"
 #include "commands.h"
-#include "formats.h"
+#include "exits.h"
 #include "messages.h"
 #include "pelgrin_version.h"
 #include "standardoutput.h"
@@ -19,30 +20,34 @@ namespace {
 using namespace pelrec;
 using namespace pelrec::cli;
 
-constexpr const char* kExitStatuses = "Exit status:\n"
-                                      "  0   done (check: no damage found)\n"
-                                      "  1   a file cannot be opened, read, created or written\n"
-                                      "  2   the binary input is larger than the ROM\n"
-                                      "  3   --strict or check found damage\n"
-                                      "  5   a record lies outside the ROM or the 1 MiB range\n"
-                                      "  64  usage error\n";
-
-// Fills an optional format from bin, hex or mot.
+// Fills an optional format from one of the table's names. CLI11's
+// CheckedTransformer would also take what its map gives (an enum's numbers:
+// --to 1 for hex), so the names are checked as members and looked up.
 CLI::Option* addFormat(CLI::App& app, const char* name, std::optional<Format>& format,
-                       const char* what) {
+                       const std::string& what) {
+    std::vector<std::string> names;
+    for (const FormatInfo& info : kFormats) names.emplace_back(info.name);
     return app
         .add_option_function<std::string>(
             name, [&format](const std::string& text) { format = formatNamed(text); }, what)
-        ->check(CLI::IsMember({"bin", "hex", "mot"}))
+        ->check(CLI::IsMember(names))
         ->type_name("FMT");
+}
+
+// ".bin .rom .img, .hex .ihx .ihex .mcs, ...", every format's extensions.
+std::string everyExtension() {
+    std::string list;
+    for (const FormatInfo& info : kFormats)
+        list += (list.empty() ? "" : ", ") + extensionList(info.format);
+    return list;
 }
 
 void addConvert(CLI::App& app, ConvertSettings& settings) {
     CLI::App* convert = app.add_subcommand(
         "convert", "Convert each INPUT into another format, with the bytes the library writes.");
     addFormat(*convert, "--from", settings.from,
-              "Input format; else by extension (.bin .rom .img, .hex .ihx .ihex .mcs, .mot .s19 "
-              ".s28 .s37 .srec .sx), else by content");
+              "Input format; else by content where it is a text format's, else by extension (" +
+                  everyExtension() + "), else binary");
     addFormat(*convert, "--to", settings.to, "Output format; else by OUTPUT's extension");
     convert
         ->add_option_function<std::string>(
@@ -78,13 +83,15 @@ void addConvert(CLI::App& app, ConvertSettings& settings) {
     convert->add_option("INPUT", settings.inputs, "Input files; - is standard input")
         ->required()
         ->type_name("");
-    convert->footer(kExitStatuses);
+    convert->footer(exitStatusHelp());
 }
 
 void addReports(CLI::App& app, ReportSettings& info, ReportSettings& check) {
     CLI::App* infoVerb =
         app.add_subcommand("info", "Show each FILE's format, records, address ranges and damage.");
-    addFormat(*infoVerb, "--from", info.from, "Input format; else by extension, else by content");
+    addFormat(*infoVerb, "--from", info.from,
+              "Input format; else by content where it is a text format's, else by extension, else "
+              "binary");
     infoVerb->add_flag("--json", info.json,
                        "One JSON object per file: file, format, records (count by type), ranges "
                        "(first, last, bytes), total, wrong_checksums, skipped_lines, "
@@ -92,15 +99,17 @@ void addReports(CLI::App& app, ReportSettings& info, ReportSettings& check) {
     infoVerb->add_option("FILE", info.files, "Files; - is standard input")
         ->required()
         ->type_name("");
-    infoVerb->footer(kExitStatuses);
+    infoVerb->footer(exitStatusHelp());
 
     CLI::App* checkVerb = app.add_subcommand(
         "check", "List each damaged line of each FILE; exit 3 if there was any.");
-    addFormat(*checkVerb, "--from", check.from, "Input format; else by extension, else by content");
+    addFormat(*checkVerb, "--from", check.from,
+              "Input format; else by content where it is a text format's, else by extension, else "
+              "binary");
     checkVerb->add_option("FILE", check.files, "Files; - is standard input")
         ->required()
         ->type_name("");
-    checkVerb->footer(kExitStatuses);
+    checkVerb->footer(exitStatusHelp());
 }
 
 // A usage error: what is wrong, and where to read more.
@@ -135,7 +144,7 @@ int main(int argc, char** argv) {
     // A missing or unknown command is told below, by name.
     app.require_subcommand(0, 1);
     app.footer(std::string("Run pelrec COMMAND --help for a command's options.\n\n") +
-               kExitStatuses);
+               exitStatusHelp());
 
     ConvertSettings convert;
     ReportSettings info;

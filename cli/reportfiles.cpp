@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The info and check verbs: what a file holds, and what is wrong with it.
+#include "choices.h"
 #include "commands.h"
-#include "formats.h"
+#include "exits.h"
 #include "io.h"
 #include "json.h"
 #include "messages.h"
@@ -15,18 +16,6 @@
 
 namespace pelrec::cli {
 namespace {
-
-const char* formatTitle(Format format) {
-    switch (format) {
-    case Format::Binary:
-        return "binary";
-    case Format::Intel:
-        return "Intel HEX";
-    case Format::Motorola:
-        return "Motorola S-records";
-    }
-    return "";
-}
 
 // "00" ... for Intel types, "S0" ... "S9" for S-records ("S?" for a letter).
 std::string typeName(Format format, int type) {
@@ -55,7 +44,7 @@ std::string hexAddress(std::uint64_t address) {
 }
 
 void printText(const std::string& name, Format format, const Summary& summary) {
-    std::string text = escaped(name) + ": " + formatTitle(format) + "\n";
+    std::string text = escaped(name) + ": " + formatInfo(format).title + "\n";
     if (format != Format::Binary) {
         std::string records;
         for (const auto& [type, count] : summary.records)
@@ -79,8 +68,8 @@ void printText(const std::string& name, Format format, const Summary& summary) {
 }
 
 void printJson(const std::string& name, Format format, const Summary& summary) {
-    std::string json = "{\"file\":" + jsonString(name) + ",\"format\":\"" + formatName(format) +
-                       "\",\"records\":{";
+    std::string json = "{\"file\":" + jsonString(name) + ",\"format\":\"" +
+                       formatInfo(format).name + "\",\"records\":{";
     bool first = true;
     for (const auto& [type, count] : summary.records) {
         json += (first ? "\"" : ",\"") + typeName(format, type) + "\":" + std::to_string(count);
@@ -138,7 +127,11 @@ int infoFiles(const ReportSettings& settings) {
 }
 
 int checkFiles(const ReportSettings& settings) {
-    return scanFiles(settings, true, [](const std::string&, Format, const Summary& s) {
+    return scanFiles(settings, true, [](const std::string& name, Format format, const Summary& s) {
+        if (format != Format::Binary && s.read == 0) {
+            complain(name, 0, std::string("holds no record, read as ") + formatInfo(format).title);
+            return kExitDamage;
+        }
         return s.damaged() != 0 ? kExitDamage : kExitOk;
     });
 }

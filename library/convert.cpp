@@ -5,38 +5,6 @@
 
 namespace pelrec {
 
-InputMode readMode(Format format) {
-    return format == Format::Intel ? InputMode::Text : InputMode::Binary;
-}
-
-OutputMode writeMode(Format format) {
-    return format == Format::Intel ? OutputMode::Text : OutputMode::Binary;
-}
-
-Result binaryToHex(InFile& in, OutFile& out, std::uint32_t rom, const Options& options) {
-    BinaryReader reader(in);
-    BinaryToHex conversion(out, in.size(), rom, options);
-    return readInto(reader, conversion);
-}
-
-Result hexToBinary(InFile& in, OutFile& out, std::uint32_t rom, const Options& options) {
-    IntelReader reader(in, IntelDecoder(options.base));
-    HexToBinary conversion(out, rom, options);
-    return readInto(reader, conversion);
-}
-
-Result motorolaToHex(InFile& in, OutFile& out, const Options& options) {
-    SRecordReader reader(in, SRecordDecoder(options.base));
-    MotorolaToHex conversion(out, options);
-    return readInto(reader, conversion);
-}
-
-Result hexToMotorola(InFile& in, OutFile& out, const Options& options) {
-    IntelReader reader(in, IntelDecoder(options.base));
-    HexToMotorola conversion(out, options);
-    return readInto(reader, conversion);
-}
-
 void reportAddressError(const Options& options, std::size_t line, std::uint64_t address,
                         std::uint32_t rom) {
     if (options.diagnostics == nullptr) return;

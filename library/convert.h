@@ -10,6 +10,7 @@
 #include "binaryreader.h"
 #include "diagnostics.h"
 #include "files.h"
+#include "formats.h"
 #include "intelhex.h"
 #include "results.h"
 #include "romimage.h"
@@ -19,13 +20,6 @@
 #include <cstdint>
 
 namespace pelrec {
-
-enum class Format { Binary, Intel, Motorola };
-
-// How a file of each format is read and written: Intel HEX is read in text mode
-// and written with CR LF, S-records are read in binary mode and written with LF.
-InputMode readMode(Format format);
-OutputMode writeMode(Format format);
 
 struct Options {
     // Subtracted from every record address of a text input before anything else.
@@ -109,13 +103,6 @@ class HexToMotorola {
     SRecordWriter writer_;
     Options options_;
 };
-
-// Each conversion over a whole input, as the command runs them: the input read
-// by its format's reader with the options' base taken off.
-Result binaryToHex(InFile& in, OutFile& out, std::uint32_t rom, const Options& options);
-Result hexToBinary(InFile& in, OutFile& out, std::uint32_t rom, const Options& options);
-Result motorolaToHex(InFile& in, OutFile& out, const Options& options);
-Result hexToMotorola(InFile& in, OutFile& out, const Options& options);
 
 // Tells the options' sink that the record at the address the input gives it lies
 // outside its limit: below the base, past the ROM of rom bytes, or past the

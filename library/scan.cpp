@@ -77,12 +77,14 @@ class Scanner {
     Result start() { return kOk; }
     Result take(const IntelRecord& record) {
         summary_.count(record.type);
+        ++summary_.read;
         if (record.type == kIntelData)
             ranges_.add(record.start, static_cast<std::uint64_t>(record.pairs));
         return kOk;
     }
     Result take(const SRecord& record) {
         summary_.count(record.type);
+        if (record.known()) ++summary_.read;
         if (record.isData()) ranges_.add(record.address, static_cast<std::uint64_t>(record.pairs));
         return kOk;
     }

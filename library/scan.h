@@ -28,6 +28,7 @@ struct RecordCount {
 
 struct Summary {
     std::vector<RecordCount> records; // by type, in order
+    std::size_t read = 0;             // records of the format (an S-line's letter is none)
 
     std::vector<Range> ranges; // merged and in order
     std::uint64_t total = 0;   // bytes the ranges hold

@@ -26,7 +26,7 @@ void checkLine(const Piece& piece, const SRecord& record, const LineDamage& dama
             return;
         }
     }
-    if (p[1] < '0' || p[1] > '9') {
+    if (!record.known()) {
         damage.notARecord();
         return;
     }
@@ -55,6 +55,7 @@ bool SRecordDecoder::decode(const Piece& piece, SRecord& record, Diagnostics* si
     if (p[0] != 'S') return damage.notARecord();
     if (!piece.has(1)) return damage.shortRecord();
     if (!passesScreening(p[1])) return damage.notARecord(); // the only character screened
+    record.code = p[1];
     record.type = hexbyte('0', p[1]);
     record.line = piece.line;
 

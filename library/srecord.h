@@ -58,7 +58,8 @@ class SRecordWriter {
 };
 
 struct SRecord {
-    int type;  // the type character read as one hex digit: '0' 0 ... '9' 9, letters 9 and up
+    char code; // the type character as written
+    int type;  // code read as one hex digit: '0' 0 ... '9' 9, letters 9 and up
     int count; // 0 when the line holds none
     // The address field: where a data record's bytes belong, with the reader's
     // offset taken off (wide enough that an address below it does not wrap
@@ -74,6 +75,9 @@ struct SRecord {
     int pairs;        // data pairs the line holds, at most count - address bytes - 1
     std::size_t line; // the input line it was read from
 
+    // S0 to S9, the types the format has; a letter is read as m2h always read
+    // it (as a type of 9 or more) but is none of them.
+    bool known() const { return code >= '0' && code <= '9'; }
     bool isData() const { return type >= 1 && type <= 3; }
     bool isTerminator() const { return type >= 7 && type <= 9; }
     int dataByte(int i) const { return hexbyte(data[2 * i], data[2 * i + 1]); }

@@ -101,6 +101,33 @@ const Case kCases[] = {
     {.name = "FromOverridesExtension",
      .line = "cp pattern40.hex x.bin && pelrec convert --from hex x.bin -o out.mot",
      .sameAs = {{"out.mot", "pattern40.mot"}}},
+    // What the readers find in a file's first lines wins over its name.
+    {.name = "ContentOverridesTheExtension",
+     .line = "cp pattern40.mot fw.hex && pelrec convert fw.hex --to bin --rom 16k -o out.bin",
+     .sameAs = {{"out.bin", "expected-16k.bin"}},
+     .err = "pelrec: fw.hex: warning: holds Motorola S-records, though its name says Intel HEX "
+            "(--from hex reads it as that)\n"},
+    {.name = "ContentOverridesABinaryExtension",
+     .line = "cp pattern40.hex fw.bin && pelrec convert fw.bin -o out.mot",
+     .sameAs = {{"out.mot", "pattern40.mot"}},
+     .err = "pelrec: fw.bin: warning: holds Intel HEX, though its name says binary (--from bin "
+            "reads it as that)\n"},
+    {.name = "ContentPastADamagedFirstLine",
+     .line = "pelrec convert --to mot - <late.hex >out.mot",
+     .sameAs = {{"out.mot", "pattern40.mot"}}},
+    // A text input in which no record is read is refused, not a blank image.
+    {.name = "NoRecordInATextNamedForAFormat",
+     .line = "pelrec convert notes.hex --to bin -o out.bin",
+     .status = 3,
+     .err = "pelrec: notes.hex: holds no record, read as Intel HEX\n"},
+    {.name = "NoRecordInABinaryReadAsText",
+     .line = "pelrec convert --from hex pattern40.bin -o out.mot",
+     .status = 3,
+     .err = "pelrec: pattern40.bin: holds no record, read as Intel HEX\n"},
+    {.name = "NoRecordOnTheWayToABinary",
+     .line = "pelrec convert --from mot pattern40.hex --rom 16k -o out.bin",
+     .status = 3,
+     .err = "pelrec: pattern40.hex: holds no record, read as Motorola S-records\n"},
     // Standard input and output, through pipes.
     {.name = "PipeIn",
      .line = "cat pattern40.hex | pelrec convert --from hex --to mot -o - - >out",

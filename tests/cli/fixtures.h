@@ -72,6 +72,10 @@ inline void writeFixtures(const TempDir& dir) {
     spill(dir / "flash.hex", flashHex());
     spill(dir / "damaged.hex", kDamagedHex);
     spill(dir / "two-ranges.hex", kTwoRangesHex);
+    // A text of no format under a name that says one.
+    spill(dir / "notes.hex", "Notes\n\nSee the release page.\n");
+    // pattern40.hex behind a first line that is not a record.
+    spill(dir / "late.hex", "x:0100000042BD\n" + dataFile("pattern40.hex"));
 }
 
 } // namespace pelrec::testing

@@ -94,6 +94,24 @@ TEST_F(Report, CheckFindsDamageInSRecords) {
                        "pelrec: damaged.s19:3: short record\n");
 }
 
+// The format comes from the records past a damaged first line, by name or not.
+TEST_F(Report, CheckTellsTheSameOfAFileAndOfItsStream) {
+    const Ran named = sh(dir, "pelrec check late.hex");
+    const Ran streamed = sh(dir, "pelrec check - <late.hex");
+    EXPECT_EQ(named.status, 3);
+    EXPECT_EQ(named.err, "pelrec: late.hex:1: not a record\n");
+    EXPECT_EQ(streamed.status, 3);
+    EXPECT_EQ(streamed.err, "pelrec: standard input:1: not a record\n");
+}
+
+TEST_F(Report, CheckRefusesATextWithoutARecord) {
+    const Ran run = sh(dir, "pelrec check notes.hex");
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.err, "pelrec: notes.hex:1: not a record\n"
+                       "pelrec: notes.hex:3: not a record\n"
+                       "pelrec: notes.hex: holds no record, read as Intel HEX\n");
+}
+
 TEST_F(Report, CheckIsSilentOnSoundFiles) {
     const Ran run =
         sh(dir, "cat pattern40.mot | pelrec check pattern40.hex flash.mot pattern40.bin -");

@@ -2,6 +2,8 @@
 // The command writes what the library's four calls write for the same input and
 // ROM size, over the library's own test files and the fuzz seed corpus; where
 // the calls fail, the command fails with the same status and writes nothing.
+// Where the calls convert a text input in which no record is read, the command
+// refuses it (status 3) and the calls' output holds no data.
 #include "command.h"
 #include "pelrec.h"
 
@@ -55,6 +57,21 @@ int libraryConvert(const std::string& from, const std::string& to, const char* i
     return result;
 }
 
+// Whether what the calls wrote holds no data: a blank ROM, Intel HEX of
+// segment 0 and end records only, S-records of none. The command refuses a
+// text input in which its reader finds no record, where the calls write that.
+bool holdsNoData(const std::string& output, const std::string& format) {
+    if (format == "bin") return output.find_first_not_of('\xFF') == std::string::npos;
+    if (format == "mot") return output.empty();
+    for (std::size_t at = 0; at < output.size();) {
+        const std::size_t end = output.find("\r\n", at);
+        const std::string line = output.substr(at, end - at);
+        if (line != ":020000020000FC" && line != ":00000001FF") return false;
+        at = end == std::string::npos ? output.size() : end + 2;
+    }
+    return true;
+}
+
 TEST(SameBytes, AsTheLibraryCallsOverEverySample) {
     const TempDir dir;
     int compared = 0;
@@ -72,6 +89,14 @@ TEST(SameBytes, AsTheLibraryCallsOverEverySample) {
                 const Ran run =
                     sh(dir, std::string("pelrec convert --from ") + sample.format + " --to " + to +
                                 " --rom " + rom + " '" + sample.path + "' -o got");
+                const bool noRecord =
+                    run.err.find(": holds no record, read as ") != std::string::npos;
+                if (result == 0 && noRecord) {
+                    EXPECT_EQ(run.status, 3) << run.err;
+                    EXPECT_TRUE(holdsNoData(slurp(expected), to)) << "the calls wrote data";
+                    EXPECT_FALSE(std::filesystem::exists(got));
+                    continue;
+                }
                 EXPECT_EQ(run.status, result) << run.err;
                 if (result == 0)
                     EXPECT_TRUE(slurp(got) == slurp(expected)) << "bytes differ";

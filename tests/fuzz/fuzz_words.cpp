@@ -2,7 +2,7 @@
 // The command's words from outside: --base and --rom texts, names of standard
 // streams and descriptors, file names as messages and JSON print them. Each
 // parser takes only what it says it takes, and every printed name is safe.
-#include "formats.h"
+#include "choices.h"
 #include "harness.h"
 #include "json.h"
 #include "messages.h"

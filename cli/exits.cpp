@@ -1,0 +1,19 @@
+// SPDX-License-Identifier: MIT
+#include "exits.h"
+
+#include <cstdio>
+
+namespace pelrec::cli {
+
+std::string exitStatusHelp() {
+    std::string help = "Exit status:\n";
+    for (const ExitStatus& exit : kExitStatuses) {
+        char line[128];
+        std::snprintf(line, sizeof line, "  %-3d %s\n", static_cast<int>(exit.status),
+                      exit.meaning);
+        help += line;
+    }
+    return help;
+}
+
+} // namespace pelrec::cli

@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: MIT
+// The command's exit statuses, listed once: the code uses their names, --help
+// (and so the manual page) their table.
+#ifndef PELREC_CLI_EXITS_H
+#define PELREC_CLI_EXITS_H
+
+#include <string>
+
+namespace pelrec::cli {
+
+enum Exit : int {
+    kExitOk = 0,
+    kExitFile = 1,    // a file cannot be opened, read, created or written
+    kExitSize = 2,    // binary larger than the ROM
+    kExitDamage = 3,  // --strict or check found damage, or a text input holds no record
+    kExitAddress = 5, // a record outside the ROM or the address range
+    kExitUsage = 64,
+};
+
+struct ExitStatus {
+    Exit status;
+    const char* meaning;
+};
+
+inline constexpr ExitStatus kExitStatuses[] = {
+    {kExitOk, "done (check: no damage found)"},
+    {kExitFile, "a file cannot be opened, read, created or written"},
+    {kExitSize, "the binary input is larger than the ROM"},
+    {kExitDamage, "--strict or check found damage, or a text input holds no record"},
+    {kExitAddress, "a record lies outside the ROM or the 1 MiB range"},
+    {kExitUsage, "usage error"},
+};
+
+// The table as --help ends with it: "Exit status:\n  0   done ...\n".
+std::string exitStatusHelp();
+
+} // namespace pelrec::cli
+
+#endif
