@@ -61,7 +61,7 @@ void applyPixelHeights(QWidget* form) {
 // The output name gets the extension of the "to" format: up to ten characters
 // from the first '.' of the file name give way to "." and the extension. Only the
 // part after the last '/' is searched, so directories stay as they are.
-QString withExtension(QString name, const QString& extension) {
+QString designedOutputName(QString name, const QString& extension) {
     const auto dot = name.indexOf('.', name.lastIndexOf('/') + 1);
     if (dot >= 0) name.remove(dot, 10);
     return name + '.' + extension;
@@ -94,8 +94,8 @@ bool throughTempFile(Conversion first, Conversion second, const QString& input,
     const int result = run(first, input, kTempFile, romSize);
     // Result 1 before any write (an input that cannot be opened) creates nothing
     // in the library; neither does the road.
-    if (result == 1 && claim == Claim::Created) removeIfEmpty(kTempFile);
-    return result == 0 && run(second, kTempFile, output, romSize) == 0;
+    if (result == PELREC_FILE_ERROR && claim == Claim::Created) removeIfEmpty(kTempFile);
+    return result == PELREC_OK && run(second, kTempFile, output, romSize) == PELREC_OK;
 }
 
 // Another window of the directory may have deleted it first, which is as good.
@@ -340,11 +340,11 @@ void TForm1::RadiomotClick() {
 void TForm1::settleOutputName() {
     const QString typed = ui->Edit2->text();
     if (!typed.isEmpty()) {
-        SaveDialog1.FileName = withExtension(typed, SaveDialog1.DefaultExt);
+        SaveDialog1.FileName = designedOutputName(typed, SaveDialog1.DefaultExt);
         ui->Edit2->setText(SaveDialog1.FileName);
         return;
     }
-    SaveDialog1.FileName = withExtension(ui->Edit1->text(), SaveDialog1.DefaultExt);
+    SaveDialog1.FileName = designedOutputName(ui->Edit1->text(), SaveDialog1.DefaultExt);
     if (SaveDialog1.Execute()) ui->Edit2->setText(SaveDialog1.FileName);
 }
 
@@ -362,7 +362,7 @@ void TForm1::convert(const Format& from, const Format& to) {
         converted = throughTempFile(first, second, input, output, romSize);
     } else {
         const Conversion only = first ? first : second;
-        converted = run(only, input, output, romSize) == 0;
+        converted = run(only, input, output, romSize) == PELREC_OK;
     }
     if (!converted) {
         // A temporary file from a failed road stays, to show how far it got.

@@ -3,13 +3,16 @@
 #ifndef PELREC_RESULTS_H
 #define PELREC_RESULTS_H
 
+#include "pelrec.h"
+
 namespace pelrec {
 
+// The public result codes (pelrec.h) under the internal layer's names.
 enum Result : int {
-    kOk = 0,
-    kFileError = 1,    // cannot open, create, read or write a file
-    kSizeError = 2,    // binary input larger than the ROM size
-    kAddressError = 5, // a record outside the permitted address range
+    kOk = PELREC_OK,
+    kFileError = PELREC_FILE_ERROR,       // cannot open, create, read or write a file
+    kSizeError = PELREC_SIZE_ERROR,       // binary input larger than the ROM size
+    kAddressError = PELREC_ADDRESS_ERROR, // a record outside the permitted address range
 };
 
 // The one line a failed conversion writes to standard output; nullptr for codes

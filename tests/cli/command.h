@@ -5,12 +5,11 @@
 #define PELREC_TESTS_CLI_COMMAND_H
 
 #include "tempdir.h"
+#include "wholefiles.h"
 
 #include <sys/wait.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace pelrec::testing {
@@ -21,31 +20,22 @@ struct Ran {
     std::string err;
 };
 
-inline std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void spill(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 // The line runs in dir with input on its standard input; standard output and
 // error are caught in files of their own, outside dir. $PELREC is the command's
 // path, for programs that start it; "unprivileged CMD..." runs CMD as nobody.
 inline Ran sh(const TempDir& dir, const std::string& line, const std::string& input = "") {
     const TempDir streams;
-    spill(streams / "in", input);
+    writeFile(streams / "in", input);
     const std::string script =
         "PELREC='" PELREC_COMMAND "'\npelrec() { \"$PELREC\" \"$@\"; }\n"
         "unprivileged() { setpriv --reuid=65534 --regid=65534 --clear-groups \"$@\"; }\ncd '" +
         dir.path().string() + "' || exit 99\n" + line + "\n";
-    spill(streams / "script", script);
+    writeFile(streams / "script", script);
     const std::string command = "/bin/sh '" + (streams / "script") + "' <'" + (streams / "in") +
                                 "' >'" + (streams / "out") + "' 2>'" + (streams / "err") + "'";
     const int wait = std::system(command.c_str());
-    return {WIFEXITED(wait) ? WEXITSTATUS(wait) : -1, slurp(streams / "out"),
-            slurp(streams / "err")};
+    return {WIFEXITED(wait) ? WEXITSTATUS(wait) : -1, readFile(streams / "out"),
+            readFile(streams / "err")};
 }
 
 } // namespace pelrec::testing

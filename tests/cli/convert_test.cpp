@@ -50,9 +50,10 @@ TEST_P(Convert, LeavesTheFilesAndSaysWhy) {
             << "a failure leaves no file behind";
     }
     for (const auto& [file, fixture] : c.sameAs)
-        EXPECT_TRUE(slurp(dir / file) == slurp(dir / fixture)) << file << " is not " << fixture;
-    for (const auto& [file, text] : c.holding) EXPECT_EQ(slurp(dir / file), text) << file;
-    for (const char* file : c.kept) EXPECT_TRUE(slurp(dir / file) == dataFile(file)) << file;
+        EXPECT_TRUE(readFile(dir / file) == readFile(dir / fixture))
+            << file << " is not " << fixture;
+    for (const auto& [file, text] : c.holding) EXPECT_EQ(readFile(dir / file), text) << file;
+    for (const char* file : c.kept) EXPECT_TRUE(readFile(dir / file) == dataFile(file)) << file;
 }
 
 const Case kCases[] = {
@@ -302,15 +303,15 @@ INSTANTIATE_TEST_SUITE_P(Lines, Convert, ::testing::ValuesIn(kCases), rowName);
 TEST(ConvertOutput, IsReplacedOnlyOnSuccess) {
     const TempDir dir;
     writeFixtures(dir);
-    spill(dir / "out.bin", "old");
+    writeFile(dir / "out.bin", "old");
     ASSERT_EQ(::chmod((dir / "out.bin").c_str(), 0640), 0);
 
     const Ran failed = sh(dir, "pelrec convert two-ranges.hex --rom 64k -o out.bin");
     EXPECT_EQ(failed.status, 5);
-    EXPECT_EQ(slurp(dir / "out.bin"), "old");
+    EXPECT_EQ(readFile(dir / "out.bin"), "old");
     const Ran good = sh(dir, "pelrec convert pattern40.hex --rom 16k -o out.bin");
     EXPECT_EQ(good.status, 0) << good.err;
-    EXPECT_TRUE(slurp(dir / "out.bin") == slurp(dir / "expected-16k.bin"));
+    EXPECT_TRUE(readFile(dir / "out.bin") == readFile(dir / "expected-16k.bin"));
     struct stat info {};
     ASSERT_EQ(::stat((dir / "out.bin").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);

@@ -11,10 +11,6 @@
 
 namespace pelrec::testing {
 
-inline std::string dataFile(const std::string& name) {
-    return slurp(std::string(PELREC_TEST_DATA) + "/" + name);
-}
-
 // An S3 record of the bytes at the address, with its checksum.
 inline std::string s3Record(std::uint32_t address, const std::string& bytes) {
     char text[16];
@@ -63,19 +59,19 @@ inline const char* const kTwoRangesHex = ":10001000000102030405060708090A0B0C0D0
 // Every file the command's tests start from, written into dir.
 inline void writeFixtures(const TempDir& dir) {
     for (const char* name : {"pattern40.bin", "pattern40.hex", "pattern40.mot"})
-        spill(dir / name, dataFile(name));
+        writeFile(dir / name, dataFile(name));
     const std::string image = dataFile("pattern40.bin");
-    spill(dir / "expected-16k.bin", image + std::string(0x4000 - image.size(), '\xFF'));
-    spill(dir / "expected-1024k.bin", image + std::string(0x100000 - image.size(), '\xFF'));
-    spill(dir / "big.bin", std::string(0x4001, '\x55'));
-    spill(dir / "flash.mot", flashImage());
-    spill(dir / "flash.hex", flashHex());
-    spill(dir / "damaged.hex", kDamagedHex);
-    spill(dir / "two-ranges.hex", kTwoRangesHex);
+    writeFile(dir / "expected-16k.bin", image + std::string(0x4000 - image.size(), '\xFF'));
+    writeFile(dir / "expected-1024k.bin", image + std::string(0x100000 - image.size(), '\xFF'));
+    writeFile(dir / "big.bin", std::string(0x4001, '\x55'));
+    writeFile(dir / "flash.mot", flashImage());
+    writeFile(dir / "flash.hex", flashHex());
+    writeFile(dir / "damaged.hex", kDamagedHex);
+    writeFile(dir / "two-ranges.hex", kTwoRangesHex);
     // A text of no format under a name that says one.
-    spill(dir / "notes.hex", "Notes\n\nSee the release page.\n");
+    writeFile(dir / "notes.hex", "Notes\n\nSee the release page.\n");
     // pattern40.hex behind a first line that is not a record.
-    spill(dir / "late.hex", "x:0100000042BD\n" + dataFile("pattern40.hex"));
+    writeFile(dir / "late.hex", "x:0100000042BD\n" + dataFile("pattern40.hex"));
 }
 
 } // namespace pelrec::testing

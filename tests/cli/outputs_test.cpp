@@ -68,8 +68,8 @@ TEST_P(Outputs, LeaveTheirFilesAndSayWhy) {
     EXPECT_EQ(run.status, c.status) << run.err;
     EXPECT_EQ(run.err, c.err);
     for (const auto& [file, other] : c.sameAs)
-        EXPECT_TRUE(slurp(dir / file) == slurp(dir / other)) << file << " is not " << other;
-    for (const auto& [file, text] : c.holding) EXPECT_EQ(slurp(dir / file), text) << file;
+        EXPECT_TRUE(readFile(dir / file) == readFile(dir / other)) << file << " is not " << other;
+    for (const auto& [file, text] : c.holding) EXPECT_EQ(readFile(dir / file), text) << file;
     for (const char* file : c.absent) EXPECT_FALSE(std::filesystem::exists(dir / file)) << file;
     EXPECT_EQ(leftOver(dir), std::vector<std::string>());
 }
@@ -303,7 +303,7 @@ class EndingSignal : public ::testing::TestWithParam<int> {};
 TEST_P(EndingSignal, RemovesTheTemporaryFile) {
     const int signal = GetParam();
     const TempDir dir;
-    spill(dir / "out.mot", "old");
+    writeFile(dir / "out.mot", "old");
     ASSERT_EQ(::mkfifo((dir / "in.hex").c_str(), 0600), 0);
     const std::string input = dir / "in.hex", output = dir / "out.mot";
     const pid_t child = ::fork();
@@ -330,7 +330,7 @@ TEST_P(EndingSignal, RemovesTheTemporaryFile) {
     ::close(fifo);
 
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
-    EXPECT_EQ(slurp(output), "old");
+    EXPECT_EQ(readFile(output), "old");
     EXPECT_EQ(leftOver(dir), std::vector<std::string>());
 }
 

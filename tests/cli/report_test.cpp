@@ -86,8 +86,8 @@ TEST_F(Report, CheckListsEachDamagedLine) {
 }
 
 TEST_F(Report, CheckFindsDamageInSRecords) {
-    spill(dir / "damaged.s19",
-          "S00600004844521B\nS107000001020304EF\nS1070000010203\nS9030000FC\n");
+    writeFile(dir / "damaged.s19",
+              "S00600004844521B\nS107000001020304EF\nS1070000010203\nS9030000FC\n");
     const Ran run = sh(dir, "pelrec check damaged.s19");
     EXPECT_EQ(run.status, 3);
     EXPECT_EQ(run.err, "pelrec: damaged.s19:2: checksum 0xEF, should be 0xEE\n"

@@ -93,13 +93,13 @@ TEST(SameBytes, AsTheLibraryCallsOverEverySample) {
                     run.err.find(": holds no record, read as ") != std::string::npos;
                 if (result == 0 && noRecord) {
                     EXPECT_EQ(run.status, 3) << run.err;
-                    EXPECT_TRUE(holdsNoData(slurp(expected), to)) << "the calls wrote data";
+                    EXPECT_TRUE(holdsNoData(readFile(expected), to)) << "the calls wrote data";
                     EXPECT_FALSE(std::filesystem::exists(got));
                     continue;
                 }
                 EXPECT_EQ(run.status, result) << run.err;
                 if (result == 0)
-                    EXPECT_TRUE(slurp(got) == slurp(expected)) << "bytes differ";
+                    EXPECT_TRUE(readFile(got) == readFile(expected)) << "bytes differ";
                 else
                     EXPECT_FALSE(std::filesystem::exists(got));
                 ++compared;

@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const Outcome hex = scratch.run(withRom(b2h), data, size, shape.padding);
     const bool fits = shape.padding + size <= shape.romBytes;
-    require(hex.result == (fits ? 0 : 2), "b2h's result does not follow from the input size");
+    require(hex.result == (fits ? PELREC_OK : PELREC_SIZE_ERROR),
+            "b2h's result does not follow from the input size");
     if (!fits) {
         require(hex.output.empty(), "b2h wrote records for an input too large");
         return 0;
@@ -53,15 +54,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                            text.size());
     };
     const Outcome back = convert(withRom(h2b), records);
-    require(back.result == 0, "h2b refuses what b2h wrote");
+    require(back.result == PELREC_OK, "h2b refuses what b2h wrote");
     require(isImageOf(back.output, shape, data, size), "b2h then h2b does not give the input back");
 
     const Outcome motorola = convert(h2m, records);
-    require(motorola.result == 0, "h2m refuses what b2h wrote");
+    require(motorola.result == PELREC_OK, "h2m refuses what b2h wrote");
     const Outcome hexAgain = convert(m2h, motorola.output);
-    require(hexAgain.result == 0, "m2h refuses what h2m wrote");
+    require(hexAgain.result == PELREC_OK, "m2h refuses what h2m wrote");
     const Outcome image = convert(withRom(h2b), hexAgain.output);
-    require(image.result == 0 && isImageOf(image.output, shape, data, size),
+    require(image.result == PELREC_OK && isImageOf(image.output, shape, data, size),
             "b2h, h2m, m2h and h2b do not give the input back");
     return 0;
 }

@@ -15,8 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Empty lines in front move the records to the end of the first block read.
     const Outcome image =
         Scratch::get().runInBothCases(convert, data + 1, size - 1, shape.padding, '\n');
-    require(oneOf(image.result, {0, 5}), "h2b gave a result other than 0 or 5");
-    require(image.output.size() == (image.result == 0 ? shape.romBytes : 0),
+    require(oneOf(image.result, {PELREC_OK, PELREC_ADDRESS_ERROR}),
+            "h2b gave a result other than 0 or 5");
+    require(image.output.size() == (image.result == PELREC_OK ? shape.romBytes : 0),
             "h2b's image is neither the ROM size nor empty after an address error");
     return 0;
 }

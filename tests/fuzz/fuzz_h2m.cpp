@@ -29,7 +29,8 @@ bool onlyS2AndS8Lines(std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const Outcome motorola = Scratch::get().runInBothCases(h2m, data, size);
-    require(oneOf(motorola.result, {0, 5}), "h2m gave a result other than 0 or 5");
+    require(oneOf(motorola.result, {PELREC_OK, PELREC_ADDRESS_ERROR}),
+            "h2m gave a result other than 0 or 5");
     // An address error stops before the failing record, so the output still
     // holds whole lines only.
     require(onlyS2AndS8Lines(motorola.output), "h2m wrote something other than S2/S8 lines");

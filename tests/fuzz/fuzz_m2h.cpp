@@ -8,7 +8,8 @@ using namespace pelrec::fuzzing;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const Outcome hex = Scratch::get().runInBothCases(m2h, data, size);
-    require(oneOf(hex.result, {0, 5}), "m2h gave a result other than 0 or 5");
+    require(oneOf(hex.result, {PELREC_OK, PELREC_ADDRESS_ERROR}),
+            "m2h gave a result other than 0 or 5");
     require(hex.output.rfind(":020000020000FC\r\n", 0) == 0,
             "m2h's output does not open with the segment 0 record");
     return 0;

@@ -30,17 +30,13 @@ const DataCase kDataCases[] = {
     {"m2h", m2h, "pattern40.mot", "pattern40.hex"},
 };
 
-std::string dataFile(const char* name) {
-    return testing::readFile(std::string(PELREC_TEST_DATA) + "/" + name);
-}
-
 class DataFiles : public ::testing::TestWithParam<DataCase> {};
 
 TEST_P(DataFiles, ConvertToTheExpectedFile) {
     const DataCase& c = GetParam();
-    const auto outcome = testing::runOn(dataFile(c.input), c.call);
+    const auto outcome = testing::runOn(testing::dataFile(c.input), c.call);
     EXPECT_EQ(outcome.result, 0);
-    EXPECT_EQ(outcome.output, dataFile(c.expected));
+    EXPECT_EQ(outcome.output, testing::dataFile(c.expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(Pattern40, DataFiles, ::testing::ValuesIn(kDataCases), testing::rowName);

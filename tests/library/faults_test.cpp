@@ -328,7 +328,8 @@ Snapshot snapshot(const fs::path& top) {
         what << "mode " << std::oct << info.st_mode << std::dec << ", ";
         if (S_ISREG(info.st_mode))
             // An unreadable file can only be compared by size when not run as root.
-            what << info.st_size << " bytes " << readFile(entry.path());
+            what << info.st_size << " bytes "
+                 << (::access(entry.path().c_str(), R_OK) == 0 ? readFile(entry.path()) : "");
         else if (S_ISLNK(info.st_mode))
             what << "link to " << fs::read_symlink(entry.path());
         entries[fs::relative(entry.path(), top).string()] = what.str();
