@@ -72,7 +72,7 @@ void registerConversion(const std::string& name, const Image& image, Convert con
             for (auto _ : state) {
                 if (convert() != 0) state.SkipWithError("the conversion failed");
             }
-            state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * image.bytes));
+            state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(image.bytes));
         })
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime(); // the files' I/O is part of the work

@@ -186,7 +186,7 @@ bool Source::hold(std::uint64_t limit) {
     if (!stream_) return true;
     if (!held_) {
         bool ended = !fd_.valid();
-        const std::size_t most = static_cast<std::size_t>(limit) + 1;
+        const std::size_t most = limit + 1;
         if (!head_ || !readUpTo(fd_, *head_, most, ended)) {
             complainErrno(name_, head_ ? errno : EBADF);
             return false;

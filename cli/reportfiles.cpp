@@ -52,7 +52,7 @@ void printText(const std::string& name, Format format, const Summary& summary) {
                        std::to_string(count);
         text += "  records: " + (records.empty() ? std::string("none") : records) + "\n";
     }
-    for (const Range& range : summary.ranges)
+    for (const DataRange& range : summary.ranges)
         text += "  " + hexAddress(range.first) + "-" + hexAddress(range.last) + "  " +
                 std::to_string(range.bytes()) + " bytes\n";
     text += "  total: " + std::to_string(summary.total) + " bytes\n";
@@ -77,7 +77,7 @@ void printJson(const std::string& name, Format format, const Summary& summary) {
     }
     json += "},\"ranges\":[";
     first = true;
-    for (const Range& range : summary.ranges) {
+    for (const DataRange& range : summary.ranges) {
         json += std::string(first ? "" : ",") + "{\"first\":" + std::to_string(range.first) +
                 ",\"last\":" + std::to_string(range.last) +
                 ",\"bytes\":" + std::to_string(range.bytes()) + "}";

@@ -51,7 +51,7 @@ GElf_Addr loadAddress(Elf* elf, const GElf_Shdr& section) {
 }
 
 bool readAll(InFile& in, std::vector<char>& bytes) {
-    bytes.resize(static_cast<std::size_t>(in.size()) + 1);
+    bytes.resize(in.size() + 1);
     std::size_t got = 0;
     for (std::size_t n; (n = in.read(bytes.data() + got, bytes.size() - got)) != 0;) {
         got += n;

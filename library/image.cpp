@@ -89,7 +89,7 @@ void Image::resolveOverlaps() const {
             const std::uint64_t to = std::min<std::uint64_t>(last, loser.last);
             const unsigned char* w = pool_.data() + winner.at + (from - winner.first);
             const unsigned char* l = pool_.data() + loser.at + (from - loser.first);
-            const auto n = static_cast<std::size_t>(to - at + 1);
+            const std::size_t n = memorySize(to - at + 1);
             std::size_t d = 0;
             while (d < n && w[d] == l[d]) ++d;
             if (d == n) continue;
@@ -131,7 +131,7 @@ void Image::compact() const {
     std::vector<unsigned char> pool;
     std::uint64_t size = 0;
     for (const Piece& p : pieces_) size += std::uint64_t{p.last} - p.first + 1;
-    pool.reserve(static_cast<std::size_t>(size));
+    pool.reserve(memorySize(size));
     for (Piece& p : pieces_) {
         const auto* from = pool_.data() + p.at;
         p.at = pool.size();
@@ -266,8 +266,7 @@ void WindowReader::look() {
     if (range_ < ranges_.size() && ranges_[range_].first <= at_) {
         const Range& r = ranges_[range_];
         data_ = r.data + (at_ - r.first);
-        available_ = static_cast<std::size_t>(
-            std::min<std::uint64_t>(end_, std::uint64_t{r.last} + 1) - at_);
+        available_ = memorySize(std::min<std::uint64_t>(end_, std::uint64_t{r.last} + 1) - at_);
         return;
     }
     std::uint64_t stop = end_;

@@ -11,6 +11,8 @@
 #ifndef PELREC_IMAGE_H
 #define PELREC_IMAGE_H
 
+#include "memorysize.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -50,7 +52,7 @@ struct Range {
     std::uint32_t first;
     std::uint32_t last; // inclusive, so that a range may end at 0xFFFFFFFF
     const unsigned char* data;
-    std::uint64_t size() const { return std::uint64_t{last} - first + 1; }
+    std::size_t size() const { return memorySize(std::uint64_t{last} - first + 1); }
 };
 
 // An inclusive span of addresses, as a crop takes them.

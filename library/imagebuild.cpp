@@ -2,6 +2,7 @@
 #include "imagebuild.h"
 
 #include "hextext.h"
+#include "memorysize.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -77,7 +78,7 @@ Result ImageBuilder::put(std::uint64_t address, const unsigned char* bytes, std:
             if (end - base > kAddressSpace)
                 return addressError(options_, line, Outside::PastTop, first);
             image_.put(static_cast<std::uint32_t>(first - base), bytes + (first - address),
-                       static_cast<std::size_t>(end - first), {options_.file, lineOf(line)});
+                       memorySize(end - first), {options_.file, lineOf(line)});
             return kOk;
         });
 }
@@ -142,7 +143,7 @@ Result buildFromBinary(Image& image, InFile& in, const BuildOptions& options) {
                 if (end + options.base > kAddressSpace)
                     return addressError(options, 0, Outside::PastTop, first + options.base);
                 image.put(static_cast<std::uint32_t>(first + options.base),
-                          block.get() + (first - offset), static_cast<std::size_t>(end - first),
+                          block.get() + (first - offset), memorySize(end - first),
                           {options.file, 0});
                 return kOk;
             });

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "imageops.h"
 
+#include "memorysize.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -56,8 +58,7 @@ std::optional<std::vector<Image>> splitLanes(const Image& image, std::uint32_t b
             const Origin origin = *image.originOf(r.first);
             for (std::uint64_t i = 0; i < r.size(); ++i) {
                 const std::uint64_t o = r.first + i - base;
-                runs[static_cast<std::size_t>((o / w) % n)].add((o / (w * n)) * w + o % w,
-                                                                r.data[i], origin);
+                runs[memorySize((o / w) % n)].add((o / (w * n)) * w + o % w, r.data[i], origin);
             }
         }
     }
@@ -65,7 +66,7 @@ std::optional<std::vector<Image>> splitLanes(const Image& image, std::uint32_t b
 }
 
 std::optional<Image> joinLanes(const std::vector<Image>& lanes, std::uint32_t base, int width) {
-    const auto n = static_cast<std::uint64_t>(lanes.size());
+    const std::uint64_t n = lanes.size();
     const auto w = static_cast<std::uint64_t>(width);
     Image joined;
     // Lane k's offset p lands at ((p / w) * n + k) * w + p % w: each lane in order,

@@ -54,18 +54,18 @@ class Ranges {
 
     void finish(Summary& summary) {
         std::sort(ranges_.begin(), ranges_.end(),
-                  [](const Range& a, const Range& b) { return a.first < b.first; });
-        for (const Range& range : ranges_) {
+                  [](const DataRange& a, const DataRange& b) { return a.first < b.first; });
+        for (const DataRange& range : ranges_) {
             if (!summary.ranges.empty() && range.first <= summary.ranges.back().last + 1)
                 summary.ranges.back().last = std::max(summary.ranges.back().last, range.last);
             else
                 summary.ranges.push_back(range);
         }
-        for (const Range& range : summary.ranges) summary.total += range.bytes();
+        for (const DataRange& range : summary.ranges) summary.total += range.bytes();
     }
 
   private:
-    std::vector<Range> ranges_;
+    std::vector<DataRange> ranges_;
 };
 
 // Takes the records of either text format: counts them by type and keeps the

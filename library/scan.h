@@ -15,7 +15,7 @@
 
 namespace pelrec {
 
-struct Range {
+struct DataRange {
     std::uint64_t first; // first and last address holding data
     std::uint64_t last;
     std::uint64_t bytes() const { return last - first + 1; }
@@ -30,10 +30,10 @@ struct Summary {
     std::vector<RecordCount> records; // by type, in order
     std::size_t read = 0;             // records of the format (an S-line's letter is none)
 
-    std::vector<Range> ranges; // merged and in order
-    std::uint64_t total = 0;   // bytes the ranges hold
-    std::size_t checksums = 0; // records with a wrong checksum
-    std::size_t skipped = 0;   // lines that are not records
+    std::vector<DataRange> ranges; // merged and in order
+    std::uint64_t total = 0;       // bytes the ranges hold
+    std::size_t checksums = 0;     // records with a wrong checksum
+    std::size_t skipped = 0;       // lines that are not records
     std::size_t shortRecords = 0;
 
     // One past the highest address holding data; 0 when nothing does.

@@ -126,6 +126,6 @@ TEST_P(FormatHandler, PreparesTheSaveDialogWhenItsButtonIsClicked) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SixButtons, FormatHandler, ::testing::ValuesIn(kFormatButtons),
-                         [](const auto& info) { return std::string(info.param.button); });
+                         [](const auto& row) { return std::string(row.param.button); });
 
 } // namespace

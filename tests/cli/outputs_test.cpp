@@ -335,8 +335,8 @@ TEST_P(EndingSignal, RemovesTheTemporaryFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndingSignal, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return std::string(sigabbrev_np(info.param));
+                         [](const ::testing::TestParamInfo<int>& row) {
+                             return std::string(sigabbrev_np(row.param));
                          });
 
 } // namespace

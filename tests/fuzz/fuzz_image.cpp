@@ -64,7 +64,7 @@ bool sameContents(const Image& a, const Image& b) {
     if (x.size() != y.size()) return false;
     for (std::size_t i = 0; i < x.size(); ++i)
         if (x[i].first != y[i].first || x[i].last != y[i].last ||
-            std::memcmp(x[i].data, y[i].data, static_cast<std::size_t>(x[i].size())) != 0)
+            std::memcmp(x[i].data, y[i].data, x[i].size()) != 0)
             return false;
     return true;
 }

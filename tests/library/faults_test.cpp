@@ -428,9 +428,9 @@ TEST_P(Faults, EndInTheirResultAndLoseNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryExport, Faults, ::testing::ValuesIn(everyCase()),
-                         [](const auto& info) {
-                             return std::string(info.param.conversion->name) + '_' +
-                                    info.param.fault->name;
+                         [](const auto& row) {
+                             return std::string(row.param.conversion->name) + '_' +
+                                    row.param.fault->name;
                          });
 
 // A 64 MiB input that is one line without a line end, read in pieces of 253
@@ -484,7 +484,7 @@ TEST_P(SixtyFourMebibyteLine, ConvertsTheRecordsAtItsEnds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(TextReaders, SixtyFourMebibyteLine, ::testing::ValuesIn(kLongLines),
-                         [](const auto& info) { return std::string(info.param.conversion); });
+                         [](const auto& row) { return std::string(row.param.conversion); });
 
 } // namespace
 } // namespace pelrec

@@ -84,7 +84,8 @@ TEST(FormatHexBytes, WritesEveryByteAtEveryPositionAsPrintfWouldAndSumsThem) {
     std::vector<unsigned char> bytes;
     for (int repeat = 0; repeat < 3; ++repeat)
         for (int b = 0; b < 256; ++b) bytes.push_back(static_cast<unsigned char>(b * 7 + repeat));
-    for (std::size_t n : {0, 1, 15, 16, 17, 31, 32, 33, 255}) {
+    const std::size_t kSizes[] = {0, 1, 15, 16, 17, 31, 32, 33, 255};
+    for (std::size_t n : kSizes) {
         for (std::size_t start = 0; start < 16; ++start) {
             unsigned sum = 7; // added to, not replaced
             std::vector<char> text(2 * n);

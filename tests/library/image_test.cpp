@@ -60,8 +60,7 @@ Image imageOf(const std::vector<Put>& puts, Overlap overlap = Overlap::Error) {
 std::vector<Stretch> runsOf(const Image& image) {
     std::vector<Stretch> runs;
     for (const Range& r : image.ranges())
-        runs.push_back({r.first, std::string(reinterpret_cast<const char*>(r.data),
-                                             static_cast<std::size_t>(r.size()))});
+        runs.push_back({r.first, std::string(reinterpret_cast<const char*>(r.data), r.size())});
     return runs;
 }
 

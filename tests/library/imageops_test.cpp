@@ -34,8 +34,7 @@ Image imageOf(const std::vector<Text>& texts) {
 std::vector<Text> textsOf(const Image& image) {
     std::vector<Text> texts;
     for (const Range& r : image.ranges())
-        texts.push_back({r.first, std::string(reinterpret_cast<const char*>(r.data),
-                                              static_cast<std::size_t>(r.size()))});
+        texts.push_back({r.first, std::string(reinterpret_cast<const char*>(r.data), r.size())});
     return texts;
 }
 
@@ -94,7 +93,7 @@ TEST(Lanes, RandomImagesComeBackWhole) {
     std::mt19937 random(22);
     for (int round = 0; round < 50; ++round) {
         std::vector<Text> texts;
-        std::uint32_t at = random() % 5;
+        auto at = static_cast<std::uint32_t>(random() % 5);
         for (int i = 0; i < 5; ++i) {
             std::string bytes(1 + random() % 40, '\0');
             for (char& b : bytes) b = static_cast<char>(random());

@@ -5,6 +5,7 @@
 #include "imagefiles.h"
 #include "imageops.h"
 #include "imagewrite.h"
+#include "memorysize.h"
 #include "peerrun.h"
 #include "rows.h"
 
@@ -40,7 +41,7 @@ Image binaryImage(const std::string& bytes, std::uint32_t at = 0) {
 // What a binary output of the image from first holds, size bytes of it.
 std::string binaryOf(const Image& image, std::uint32_t first, std::uint64_t size,
                      unsigned char fill = 0xFF) {
-    const auto bytes = windowBytes(image, first, static_cast<std::size_t>(size), fill);
+    const auto bytes = windowBytes(image, first, memorySize(size), fill);
     return std::string(bytes.begin(), bytes.end());
 }
 
@@ -125,7 +126,8 @@ TEST(SumPeers, CrcAndSumsAsPythonComputesThem) {
     Image image = binaryImage(randomBytes(0x3000, 5), 0x100);
     const std::string more = randomBytes(0x123, 6);
     image.put(0x8000, reinterpret_cast<const unsigned char*>(more.data()), more.size(), {});
-    for (unsigned char fill : {0x00, 0xFF}) {
+    const unsigned char kFills[] = {0x00, 0xFF};
+    for (const unsigned char fill : kFills) {
         const std::string file = dir / "rom.bin";
         writeFile(file, binaryOf(image, 0, 0x10000, fill));
         const std::string said =
@@ -168,7 +170,8 @@ TEST_P(ChecksumPeers, InsertAsSrecCatDoes) {
         std::string filter = GetParam().filter;
         filter.replace(filter.find("ADDR"), 4, hexAddress(at));
         EXPECT_TRUE(
-            binaryOf(image, 0, at + 4u).substr(0, at + checksumBytes(GetParam().kind)) ==
+            binaryOf(image, 0, at + 4u)
+                .substr(0, at + static_cast<std::size_t>(checksumBytes(GetParam().kind))) ==
             testing::runPeer(dir, "srec_cat " + quoted(in) + " -binary " + filter + " -o - -binary")
                 .out)
             << hexAddress(at);

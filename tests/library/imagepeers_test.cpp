@@ -121,8 +121,8 @@ TEST_P(ImagePeers, ReadOurSRecords) {
 std::vector<std::pair<std::uint32_t, std::string>> contentsOf(const Image& image) {
     std::vector<std::pair<std::uint32_t, std::string>> contents;
     for (const Range& r : image.ranges())
-        contents.emplace_back(r.first, std::string(reinterpret_cast<const char*>(r.data),
-                                                   static_cast<std::size_t>(r.size())));
+        contents.emplace_back(r.first,
+                              std::string(reinterpret_cast<const char*>(r.data), r.size()));
     return contents;
 }
 

@@ -55,8 +55,7 @@ inline std::string canonicalImage(const TempDir& dir, const Image& image) {
     int n = 0;
     for (const Range& r : image.ranges()) {
         const std::string file = dir / ("range" + std::to_string(n++) + ".bin");
-        writeFile(file, std::string(reinterpret_cast<const char*>(r.data),
-                                    static_cast<std::size_t>(r.size())));
+        writeFile(file, std::string(reinterpret_cast<const char*>(r.data), r.size()));
         command += " " + quoted(file) + " -binary -offset " + hexAddress(r.first);
     }
     if (n == 0) command += " -generate 0 0 -constant 0"; // nothing at all

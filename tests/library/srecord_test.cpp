@@ -53,7 +53,7 @@ std::vector<Read> readRecords(const std::string& text) {
             Read read{r.type, 0, 0, {}};
             if (r.isData()) {
                 read.count = r.count;
-                read.address = r.address;
+                read.address = static_cast<std::uint32_t>(r.address);
                 for (int i = 0; i < r.pairs; ++i) read.data.push_back(r.dataByte(i));
             }
             records.push_back(read);
