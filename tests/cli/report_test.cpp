@@ -67,7 +67,7 @@ TEST_F(Report, InfoAsJsonHoldsTheSame) {
 // what could break its line.
 TEST_F(Report, NamesOfAnyBytesStayOnTheirLine) {
     const std::string name = "caf\xC3\xA9 \xFF\n.hex";
-    spill(dir / name, dataFile("pattern40.hex"));
+    writeFile(dir / name, dataFile("pattern40.hex"));
     const Ran json = sh(dir, "pelrec info --json \"$(printf 'caf\\303\\251 \\377\\n.hex')\"");
     ASSERT_EQ(json.status, 0) << json.err;
     ASSERT_EQ(json.out.find('\n'), json.out.size() - 1) << json.out;
