@@ -10,10 +10,11 @@ namespace pelrec::cli {
 
 enum Exit : int {
     kExitOk = 0,
-    kExitFile = 1,    // a file cannot be opened, read, created or written
-    kExitSize = 2,    // binary larger than the ROM
-    kExitDamage = 3,  // --strict or check found damage, or a text input holds no record
-    kExitAddress = 5, // a record outside the ROM or the address range
+    kExitFile = 1,     // a file cannot be opened, read, created or written
+    kExitSize = 2,     // binary larger than the ROM
+    kExitDamage = 3,   // --strict or check found damage, or a text input holds no record
+    kExitConflict = 4, // merge: two inputs give a byte different values
+    kExitAddress = 5,  // a record outside the ROM or the address range
     kExitUsage = 64,
 };
 
@@ -27,6 +28,7 @@ inline constexpr ExitStatus kExitStatuses[] = {
     {kExitFile, "a file cannot be opened, read, created or written"},
     {kExitSize, "the binary input is larger than the ROM"},
     {kExitDamage, "--strict or check found damage, or a text input holds no record"},
+    {kExitConflict, "inputs disagree: two give one byte different values (merge)"},
     {kExitAddress, "a record lies outside the ROM or the 1 MiB range"},
     {kExitUsage, "usage error"},
 };

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The command's words from outside: --base and --rom texts, names of standard
+// The command's words from outside: --base, --rom and --checksum texts, names of standard
 // streams and descriptors, file names as messages and JSON print them. Each
 // parser takes only what it says it takes, and every printed name is safe.
 #include "choices.h"
+#include "chores.h"
 #include "harness.h"
 #include "json.h"
 #include "messages.h"
@@ -42,6 +43,19 @@ void checkRom(const std::string& text) {
             "a ROM size that is not listed");
 }
 
+void checkChecksum(const std::string& text) {
+    const std::optional<cli::ChecksumPlace> place = cli::checksumNamed(text);
+    if (!place) return;
+    const std::size_t at = text.find('@');
+    require(cli::addressNamed(text.substr(at + 1)) == place->at, "a checksum's place misread");
+    const std::string kind = text.substr(0, at);
+    require(cli::checksumNamed(kind + "@" + std::to_string(place->at))->kind == place->kind,
+            "a checksum's kind does not round trip");
+    const std::string names = " " + cli::checksumKindNames() + " ";
+    require(names.find(" " + kind + " ") != std::string::npos,
+            "a checksum kind that is not listed");
+}
+
 void checkDescriptor(const std::string& text) {
     const std::optional<int> fd = descriptorNamed(text);
     if (!fd) return;
@@ -76,6 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data), size);
     checkAddress(text);
     checkRom(text);
+    checkChecksum(text);
     checkDescriptor(text);
     checkNames(text);
     return 0;
