@@ -2,6 +2,8 @@
 #include "Unit1.h"
 
 #include "captions.h"
+#include "formats.h"
+#include "guess.h"
 #include "pelgrin_version.h"
 #include "pelrec.h"
 #include "tempfile.h"
@@ -9,6 +11,7 @@
 
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeySequence>
 #include <QMimeData>
 #include <QShortcut>
@@ -104,6 +107,24 @@ bool deleteTempFile(Platform& platform) {
     return platform.deleteFile(kTempFile) || isGone(kTempFile);
 }
 
+// The format a file's content or name tells, as the command takes it: the
+// records' format when the readers find records in the file's start, else the
+// name's extension (any case, the command's table), else binary for a file
+// that can be read; nothing when neither tells. Only a regular file is read: a
+// FIFO would wait for a writer.
+std::optional<pelrec::Format> formatTold(const QString& path) {
+    const std::optional<pelrec::Format> byName =
+        pelrec::formatByExtension(QFile::encodeName(path).toStdString());
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return byName;
+    const QByteArray head = file.read(static_cast<qint64>(pelrec::kGuessBytes));
+    const std::string_view text(head.constData(), static_cast<std::size_t>(head.size()));
+    if (const std::optional<pelrec::Format> records =
+            pelrec::textFormatOf(text, file.atEnd()).format)
+        return records;
+    return byName ? byName : pelrec::Format::Binary;
+}
+
 // The one local file a drag carries; none for several, for remote ones or for text.
 std::optional<QString> draggedFile(const QMimeData* data) {
     if (!data || data->urls().size() != 1 || !data->urls().constFirst().isLocalFile())
@@ -124,14 +145,17 @@ struct Format {
     const char* extension;
     Conversion toIntelHex;
     Conversion fromIntelHex;
+    pelrec::Format library; // the same format in the library's table
 };
 
 namespace {
 
 const Format kFormats[] = {
-    {&Ui_TForm1::Radiofbin, &Ui_TForm1::Radiobin, 2, "bin", b2h, h2b},
-    {&Ui_TForm1::Radiofhex, &Ui_TForm1::Radiohex, 3, "hex", nullptr, nullptr},
-    {&Ui_TForm1::Radiofmot, &Ui_TForm1::Radiomot, 4, "mot", m2hConversion, h2mConversion},
+    {&Ui_TForm1::Radiofbin, &Ui_TForm1::Radiobin, 2, "bin", b2h, h2b, pelrec::Format::Binary},
+    {&Ui_TForm1::Radiofhex, &Ui_TForm1::Radiohex, 3, "hex", nullptr, nullptr,
+     pelrec::Format::Intel},
+    {&Ui_TForm1::Radiofmot, &Ui_TForm1::Radiomot, 4, "mot", m2hConversion, h2mConversion,
+     pelrec::Format::Motorola},
 };
 const Format& kBinary = kFormats[0];
 const Format& kIntelHex = kFormats[1];
@@ -288,17 +312,24 @@ void TForm1::Button2Click() {
 void TForm1::Button3Click() {
     OpenDialog1.FilterIndex = 1;
     OpenDialog1.DefaultExt = QStringLiteral("*");
-    if (OpenDialog1.Execute()) takeInputFile(OpenDialog1.FileName);
-}
-
-void TForm1::takeInputFile(const QString& name) {
-    ui->Edit1->setText(name);
-    // Everything after the first '.' of the whole name must be the extension.
+    if (!OpenDialog1.Execute()) return;
+    ui->Edit1->setText(OpenDialog1.FileName);
+    // The designed rule: everything after the first '.' of the whole name must be
+    // one of the three extensions, exactly.
     const QString text = ui->Edit1->text();
     const QString extension = text.mid(text.indexOf('.') + 1);
     for (const Format& format : kFormats) {
         if (extension == QLatin1String(format.extension))
             (ui.get()->*format.from)->setChecked(true);
+    }
+}
+
+void TForm1::takeInputFile(const QString& name) {
+    ui->Edit1->setText(name);
+    if (const std::optional<pelrec::Format> told = formatTold(name)) {
+        for (const Format& format : kFormats) {
+            if (format.library == *told) (ui.get()->*format.from)->setChecked(true);
+        }
     }
 }
 

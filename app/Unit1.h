@@ -31,8 +31,9 @@ class TForm1 : public QWidget {
     void RadiohexClick();
     void RadiomotClick();
 
-    // Puts a name into the input box and checks its "from" format, as picking
-    // it with the input "..." does. For a dropped file and the command line.
+    // Puts a name into the input box and checks the "from" format its content or
+    // its extension tells, as the command reads them (not the "..." button's
+    // designed rule). For a dropped file and the command line.
     void takeInputFile(const QString& name);
 
     FileDialog OpenDialog1;
