@@ -17,15 +17,12 @@
 namespace pelrec::cli {
 namespace {
 
-// "00" ... for Intel types, "S0" ... "S9" for S-records ("S?" for a letter).
+// "00" ... for Intel types; "S0" ... "S9" for S-records, and "SA" and the like
+// for a line of a letter type.
 std::string typeName(Format format, int type) {
-    char name[16];
-    if (format == Format::Intel)
-        std::snprintf(name, sizeof name, "%02X", static_cast<unsigned>(type));
-    else if (type <= 9)
-        std::snprintf(name, sizeof name, "S%d", type);
-    else
-        std::snprintf(name, sizeof name, "S?");
+    if (format != Format::Intel) return std::string("S") + static_cast<char>(type);
+    char name[8];
+    std::snprintf(name, sizeof name, "%02X", static_cast<unsigned>(type));
     return name;
 }
 
@@ -107,6 +104,12 @@ template <class Use> int scanFiles(const ReportSettings& settings, bool tellDama
         }
         const Format format = formatOf(*source, path, settings.from);
         Complaints complaints(source->name(), true);
+        // check finds nothing to tell in a binary input: it is not read, so that an
+        // endless stream (check - </dev/zero) ends the command at once.
+        if (tellDamage && format == Format::Binary) {
+            if (status == kExitOk) status = use(source->name(), format, Summary());
+            continue;
+        }
         InFile in = source->read(readMode(format));
         const Summary summary = scan(in, format, tellDamage ? &complaints : nullptr);
         const int done = in.failed() ? kExitFile : use(source->name(), format, summary);

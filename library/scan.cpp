@@ -5,6 +5,7 @@
 #include "srecord.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace pelrec {
 namespace {
@@ -83,7 +84,7 @@ class Scanner {
         return kOk;
     }
     Result take(const SRecord& record) {
-        summary_.count(record.type);
+        summary_.count(record.code); // each letter apart: all of them read as type 9 and up
         if (record.known()) ++summary_.read;
         if (record.isData()) ranges_.add(record.address, static_cast<std::uint64_t>(record.pairs));
         return kOk;
@@ -97,6 +98,17 @@ class Scanner {
     Summary& summary_;
     Ranges ranges_;
 };
+
+// A binary input's length: as its file tells, else (a stream, a kernel file)
+// counted by reading it to its end.
+std::uint64_t lengthOf(InFile& in) {
+    if (in.size() != 0) return in.size();
+    constexpr std::size_t kBlock = 1 << 16;
+    const std::unique_ptr<char[]> block(new char[kBlock]);
+    std::uint64_t length = 0;
+    for (std::size_t got = 0; (got = in.read(block.get(), kBlock)) != 0;) length += got;
+    return length;
+}
 
 template <class Reader> void scanRecords(InFile& in, Diagnostics& sink, Summary& summary) {
     Reader reader(in, typename Reader::Decoder(), &sink);
@@ -119,7 +131,7 @@ Summary scan(InFile& in, Format format, Diagnostics* sink) {
     switch (format) {
     case Format::Binary: {
         Ranges ranges;
-        ranges.add(0, in.size());
+        ranges.add(0, lengthOf(in));
         ranges.finish(summary);
         break;
     }

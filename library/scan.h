@@ -22,7 +22,7 @@ struct DataRange {
 };
 
 struct RecordCount {
-    int type; // the Intel type byte, or the S-record's type digit
+    int type; // the Intel type byte, or the S-record's type character ('0' ... '9', a letter)
     std::size_t count;
 };
 

@@ -62,6 +62,32 @@ TEST_F(Report, InfoAsJsonHoldsTheSame) {
     EXPECT_EQ(binary["rom_too_small"], nlohmann::json::array());
 }
 
+// A binary stream's length is what it holds, counted as it is read.
+TEST_F(Report, InfoOfABinaryStreamCountsItsBytes) {
+    const Ran file = sh(dir, "head -c 20000 /dev/zero >z.bin && pelrec info z.bin");
+    const Ran stream = sh(dir, "head -c 20000 /dev/zero | pelrec info --from bin -");
+    EXPECT_EQ(stream.status, 0) << stream.err;
+    EXPECT_EQ(stream.out, "standard input" + file.out.substr(file.out.find(':')));
+    EXPECT_NE(file.out.find("  total: 20000 bytes\n"), std::string::npos) << file.out;
+}
+
+// Lines of a letter type are not records; each letter is counted apart from
+// the others, never under a shared key.
+TEST_F(Report, InfoCountsEachSRecordTypeUnderItsOwnKey) {
+    writeFile(dir / "letters.mot", "S00600004844521B\nS107000001020304EE\nSA030000FC\nSQ030000FC\n"
+                                   "Sa030000FC\nSA030000FC\nS9030000FC\n");
+    const Ran run = sh(dir, "pelrec info --json letters.mot");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const nlohmann::json info = nlohmann::json::parse(run.out);
+    EXPECT_EQ(info["records"],
+              nlohmann::json({{"S0", 1}, {"S1", 1}, {"S9", 1}, {"SA", 2}, {"SQ", 1}, {"Sa", 1}}));
+    EXPECT_EQ(info["skipped_lines"], 4);
+    const std::string text = sh(dir, "pelrec info letters.mot").out;
+    EXPECT_NE(text.find("\n  records: S0 x1, S1 x1, S9 x1, SA x2, SQ x1, Sa x1\n"),
+              std::string::npos)
+        << text;
+}
+
 // Any name is a JSON string: valid UTF-8 as it is, other bytes as the Latin-1
 // characters they are, control characters escaped; and printed text escapes
 // what could break its line.
@@ -110,6 +136,13 @@ TEST_F(Report, CheckRefusesATextWithoutARecord) {
     EXPECT_EQ(run.err, "pelrec: notes.hex:1: not a record\n"
                        "pelrec: notes.hex:3: not a record\n"
                        "pelrec: notes.hex: holds no record, read as Intel HEX\n");
+}
+
+// A binary input has no lines to check: an endless one is not read to its end.
+TEST_F(Report, CheckOfAnEndlessBinaryStreamEndsAtOnce) {
+    const Ran run = sh(dir, "timeout 20 \"$PELREC\" check - </dev/zero");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out + run.err, "");
 }
 
 TEST_F(Report, CheckIsSilentOnSoundFiles) {
