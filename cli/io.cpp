@@ -182,7 +182,7 @@ InFile Source::read(InputMode mode) {
     return readFromStart(fd_, mode);
 }
 
-bool Source::hold(std::uint64_t limit) {
+bool Source::hold(std::size_t limit) {
     if (!stream_) return true;
     if (!held_) {
         bool ended = !fd_.valid();

@@ -24,7 +24,7 @@ namespace pelrec::cli {
 std::string displayName(const std::string& path);
 
 // The most of a stream that is held in memory for a reader that needs it whole.
-constexpr std::uint64_t kMaxHeldStream = std::uint64_t{64} << 20;
+constexpr std::size_t kMaxHeldStream = std::size_t{64} << 20;
 
 class Source {
   public:
@@ -55,7 +55,7 @@ class Source {
 
     // Reads a stream whole into memory for a reader that needs its size first,
     // as long as it holds at most limit bytes; complains and false past that.
-    bool hold(std::uint64_t limit);
+    bool hold(std::size_t limit);
 
   private:
     Source(FileDescriptor fd, std::string name, FileId id, bool stream);
