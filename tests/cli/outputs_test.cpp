@@ -239,8 +239,8 @@ const Case kCases[] = {
     // One command loses none of its own data: outputs that are its inputs, or
     // one another, by any name, are refused before anything is written.
     {.name = "TwoInputsOneDefaultOutput",
-     .line = "cp pattern40.mot a.mot && cp pattern40.hex a.hex && pelrec convert --to bin b.mot "
-             "a.hex a.mot",
+     .line = "cp pattern40.mot a.mot && cp pattern40.hex a.hex && cp pattern40.mot b.mot && "
+             "pelrec convert --to bin b.mot a.hex a.mot",
      .status = 64,
      .err = "pelrec: a.bin: is the output of both a.hex and a.mot; nothing written\n",
      .absent = {"a.bin", "b.bin"}},
