@@ -19,20 +19,27 @@ std::string outputName(const std::string& path, Format format) {
 std::uint32_t romNamed(std::string text) {
     if (text == "1M") return kMaxRom;
     if (!text.empty() && text.back() == 'K') text.back() = 'k';
-    return knownRomsize(text.c_str());
+    for (const CommandRom& rom : kCommandRoms)
+        if (text == rom.name) return rom.bytes;
+    return 0;
 }
 
 std::string romNames() {
     std::string names;
-    for (const RomSize& size : kRomSizes)
-        names += (names.empty() ? "" : " ") + std::string(size.name);
+    for (const CommandRom& rom : kCommandRoms)
+        names += (names.empty() ? "" : " ") + std::string(rom.name);
     return names;
 }
 
-std::uint32_t smallestRomFor(std::uint64_t end) {
-    for (const RomSize& size : kRomSizes)
-        if (end <= size.bytes) return size.bytes;
-    return kMaxRom;
+std::optional<std::uint32_t> smallestRomFor(std::uint64_t end) {
+    for (const CommandRom& rom : kCommandRoms)
+        if (end <= rom.bytes) return rom.bytes;
+    return std::nullopt;
+}
+
+std::string romText(std::uint32_t bytes) {
+    return bytes >= (1u << 20) ? std::to_string(bytes >> 20) + " MiB"
+                               : std::to_string(bytes >> 10) + " KiB";
 }
 
 std::optional<std::uint32_t> addressNamed(const std::string& text) {
@@ -50,6 +57,23 @@ std::optional<std::uint32_t> addressNamed(const std::string& text) {
         std::strtoull(text.c_str() + (hex ? 2 : 0), &end, hex ? 16 : 10);
     if (errno != 0 || *end != '\0' || value > 0xFFFFFFFFull) return std::nullopt;
     return static_cast<std::uint32_t>(value);
+}
+
+std::optional<Span> spanNamed(const std::string& text) {
+    const std::size_t dash = text.find('-');
+    if (dash == std::string::npos) return std::nullopt;
+    const std::optional<std::uint32_t> first = addressNamed(text.substr(0, dash));
+    const std::optional<std::uint32_t> last = addressNamed(text.substr(dash + 1));
+    if (!first || !last || *first > *last) return std::nullopt;
+    return Span{*first, *last};
+}
+
+PlacedInput placedInput(const std::string& word) {
+    const std::size_t sign = word.rfind('@');
+    if (sign != std::string::npos && sign != 0)
+        if (const std::optional<std::uint32_t> at = addressNamed(word.substr(sign + 1)))
+            return {word.substr(0, sign), at};
+    return {word, std::nullopt};
 }
 
 } // namespace pelrec::cli

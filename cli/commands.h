@@ -4,6 +4,7 @@
 #define PELREC_CLI_COMMANDS_H
 
 #include "convert.h"
+#include "image.h"
 
 #include <cstdint>
 #include <optional>
@@ -12,14 +13,21 @@
 
 namespace pelrec::cli {
 
+// What convert and merge are told; nothing where an option is not given.
 struct ConvertSettings {
     std::optional<Format> from;
     std::optional<Format> to;
-    std::uint32_t rom = 0; // 0: chosen by the input
-    std::uint32_t base = 0;
+    std::uint32_t rom = 0; // 0: chosen by the data
+    std::optional<std::uint32_t> base;
+    std::vector<Span> crops;
+    std::optional<unsigned char> fill;
+    std::optional<std::uint32_t> start;
+    std::optional<std::string> recordType; // "02" "04" "S1" "S2" "S3"
+    std::optional<int> recordBytes;
     bool strict = false;
     std::string output; // "" when each input names its own
     std::vector<std::string> inputs;
+    Overlap overlap = Overlap::Error; // merge: between inputs
 };
 
 struct ReportSettings {
@@ -30,6 +38,7 @@ struct ReportSettings {
 
 // Each returns the command's exit status.
 int convertFiles(const ConvertSettings& settings);
+int mergeFiles(const ConvertSettings& settings);
 int infoFiles(const ReportSettings& settings);
 int checkFiles(const ReportSettings& settings);
 

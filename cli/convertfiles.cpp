@@ -1,197 +1,267 @@
 // SPDX-License-Identifier: MIT
-// The convert verb: each input through the library's conversions into a
-// temporary output, which replaces the target only when all went well.
+// The convert and merge verbs: inputs read once into the sparse image, which is
+// written in the output's format into a temporary file that replaces the
+// target only when all went well. Between the two text formats, where nothing
+// asks for more than the library does, the output is the library's own
+// conversion of the same records, written as they are read.
 #include "choices.h"
 #include "commands.h"
 #include "exits.h"
+#include "imagewrite.h"
+#include "inputimage.h"
 #include "io.h"
 #include "messages.h"
-#include "romsize.h"
-#include "scan.h"
+
+#include <type_traits>
 
 namespace pelrec::cli {
 namespace {
 
-int exitFor(Result result) {
-    switch (result) {
-    case kOk:
-        return kExitOk;
-    case kFileError:
-        return kExitFile;
-    case kSizeError:
-        return kExitSize;
-    case kAddressError:
-        return kExitAddress;
-    }
-    return kExitFile;
+// "--rom has no effect ...": an option that would change nothing is refused.
+int noEffect(const std::string& option, const std::string& why) {
+    return usageError("", option + " has no effect " + why);
 }
 
-// Passes reports on without their lines, which belong to an intermediate file
-// nobody sees.
-class WithoutLines : public Diagnostics {
-  public:
-    explicit WithoutLines(Diagnostics& next) : next_(next) {}
-    void report(const Diagnostic& diagnostic) override {
-        Diagnostic lineless = diagnostic;
-        lineless.line = 0;
-        next_.report(lineless);
+std::string conversionText(Format from, Format to) {
+    return std::string("on a conversion from ") + formatInfo(from).title + " to " +
+           formatInfo(to).title;
+}
+
+// Refuses the options that do nothing for inputs of these formats and the output's.
+int checkEffects(const ConvertSettings& s, const std::vector<Format>& from, Format to) {
+    bool binaryIn = false, textIn = false;
+    for (const Format f : from) (f == Format::Binary ? binaryIn : textIn) = true;
+    const std::string conversion = conversionText(from.front(), to);
+    if (s.rom != 0 && to != Format::Binary && !binaryIn) return noEffect("--rom", conversion);
+    if (s.fill && to != Format::Binary) return noEffect("--fill", "on a text output");
+    if (s.start && to == Format::Binary) return noEffect("--start", "on a binary output");
+    if (s.recordBytes && to == Format::Binary)
+        return noEffect("--record-bytes", "on a binary output");
+    if (s.strict && !textIn) return noEffect("--strict", "on a binary input");
+    if (s.recordType) {
+        const bool intel = *s.recordType == "02" || *s.recordType == "04";
+        if (to == Format::Binary || intel != (to == Format::Intel))
+            return usageError("", "--record-type " + *s.recordType + " is not a record type of " +
+                                      formatInfo(to).title);
     }
+    return kExitOk;
+}
+
+// Whether the options ask for more than the library's conversion gives.
+bool asksForMore(const ConvertSettings& s) {
+    return !s.crops.empty() || s.start || s.recordType || s.recordBytes;
+}
+
+// The library's record-for-record conversion between the text formats, as a
+// second taker of the reader's records.
+template <class Conversion> class LibraryConversion : public RecordTaker {
+  public:
+    LibraryConversion(OutFile& out, std::uint32_t base)
+        : options_{base, nullptr}, conversion_(out, options_) {}
+
+    Result start() override { return note(conversion_.start()); }
+    Result take(const IntelRecord& record) override { return give(record); }
+    Result take(const SRecord& record) override { return give(record); }
+    Result finish() override {
+        finished_ = note(conversion_.finish()) == kOk;
+        return failed_ ? kFileError : kOk;
+    }
+    bool succeeded() const { return finished_ && !failed_; }
 
   private:
-    Diagnostics& next_;
-};
-
-struct Step {
-    Format from;
-    Format to;
-    std::uint32_t rom; // for the binary side
-    Options options;
-};
-
-// What a step did: its result, and how many records of its input's format it
-// read (blocks, for a binary input).
-struct Converted {
-    Result result;
-    std::size_t records;
-};
-
-// Passes a conversion its records, counting those of the format on the way.
-template <class Conversion> class Counted {
-  public:
-    explicit Counted(Conversion& conversion) : conversion_(conversion) {}
-    Result start() { return conversion_.start(); }
-    template <class Record> Result take(const Record& record) {
-        if (ofTheFormat(record)) ++records_;
-        return conversion_.take(record);
+    template <class Record> Result give(const Record& record) {
+        if constexpr (std::is_same_v<Record, typename Conversion::Reader::Record>)
+            return note(conversion_.take(record));
+        else
+            return kOk;
     }
-    Result finish() { return conversion_.finish(); }
-    std::size_t records() const { return records_; }
+    Result note(Result result) {
+        if (result != kOk) failed_ = true;
+        return result;
+    }
 
-  private:
-    static bool ofTheFormat(const BinaryBlock&) { return true; }
-    static bool ofTheFormat(const IntelRecord&) { return true; }
-    static bool ofTheFormat(const SRecord& record) { return record.known(); }
-
-    Conversion& conversion_;
-    std::size_t records_ = 0;
+    Options options_;
+    Conversion conversion_;
+    bool failed_ = false;
+    bool finished_ = false;
 };
 
-template <class Reader, class Conversion>
-Converted convertWith(Reader& reader, Conversion& conversion) {
-    Counted<Conversion> counted(conversion);
-    const Result result = readInto(reader, counted);
-    return {result, counted.records()};
+// The names of a command's inputs, for messages about where bytes came from.
+using InputNames = std::vector<std::string>;
+
+std::string placeOf(const Image& image, std::uint32_t address, const InputNames& names) {
+    const std::optional<Origin> origin = image.originOf(address);
+    if (!origin || origin->file >= names.size()) return "";
+    return escaped(names[origin->file]) +
+           (origin->line != 0 ? ":" + std::to_string(origin->line) : "");
 }
 
-// The step's conversion over in, its reader taking the base off.
-Converted convertStep(const Step& step, InFile& in, OutFile& out) {
-    const Options& options = step.options;
-    if (step.from == Format::Binary) {
-        BinaryReader reader(in);
-        BinaryToHex conversion(out, in.size(), step.rom, options);
-        return convertWith(reader, conversion);
-    }
-    if (step.to == Format::Binary) {
-        IntelReader reader(in, IntelDecoder(options.base));
-        HexToBinary conversion(out, step.rom, options);
-        return convertWith(reader, conversion);
-    }
-    if (step.from == Format::Motorola) {
-        SRecordReader reader(in, SRecordDecoder(options.base));
-        MotorolaToHex conversion(out, options);
-        return convertWith(reader, conversion);
-    }
-    IntelReader reader(in, IntelDecoder(options.base));
-    HexToMotorola conversion(out, options);
-    return convertWith(reader, conversion);
+// Tells what is wrong at an address, under the file and line its byte came from.
+void complainAt(const Image& image, std::uint32_t address, const InputNames& names,
+                const std::string& what) {
+    const std::string place = placeOf(image, address, names);
+    std::fputs(("pelrec: " + (place.empty() ? "" : place + ": ") + what + "\n").c_str(), stderr);
 }
 
-// One conversion from in into out, a file at its start; a failed read or write
-// is told under the name given.
-Converted runStep(const Step& step, InFile in, OutFile& out, const std::string& inName,
-                  const std::string& outName) {
-    Converted converted = convertStep(step, in, out);
-    const bool written = out.close();
-    if (in.failed()) {
-        complainErrno(inName, in.error());
-        converted.result = kFileError;
-    } else if (!written) {
-        complainErrno(outName, out.error());
-        converted.result = kFileError;
-    } else if (converted.result == kFileError) {
-        complain(inName, 0, "changed its size while it was read");
+// A binary output's size: the ROM named, which every data byte must lie in,
+// else the smallest that holds the highest one. Nothing, and told, when the
+// data does not fit.
+std::optional<std::uint32_t> binarySize(const Image& image, const ConvertSettings& s,
+                                        const InputNames& names) {
+    const std::optional<Span> span = extent(image);
+    const std::uint64_t end = span ? std::uint64_t{span->last} + 1 : 0;
+    if (s.rom != 0) {
+        if (end <= s.rom) return s.rom;
+        std::uint32_t past = 0;
+        for (const Range& r : image.ranges())
+            if (r.last >= s.rom) {
+                past = std::max(r.first, s.rom);
+                break;
+            }
+        complainAt(image, past, names,
+                   "data at " + addressText(past) + " lies past the " + romText(s.rom) + " ROM");
+        return std::nullopt;
     }
-    return converted;
+    if (const std::optional<std::uint32_t> rom = smallestRomFor(end)) return *rom;
+    const std::uint32_t past = std::max(span->first, static_cast<std::uint32_t>(kMaxBinaryBytes));
+    complainAt(image, past, names,
+               "data at " + addressText(past) +
+                   " lies past 16 MiB, the most a binary output holds; --crop or --base "
+                   "keeps less");
+    return std::nullopt;
 }
 
-// A text input none of whose lines its reader took for a record would give an
-// empty output that looks like a conversion: it is refused.
-bool heldRecords(const Converted& converted, Format from, const std::string& name) {
-    if (from == Format::Binary || converted.records != 0) return true;
-    complain(name, 0, std::string("holds no record, read as ") + formatInfo(from).title);
+// A binary input is held to a ROM named for it, as the library's conversion holds it.
+bool fitsTheRom(const Image& image, const ConvertSettings& s, const std::string& name) {
+    const std::optional<Span> span = extent(image);
+    if (s.rom == 0 || !span) return true;
+    const std::uint64_t bytes = std::uint64_t{span->last} + 1 - s.base.value_or(0);
+    if (bytes <= s.rom) return true;
+    complain(name, 0, std::to_string(bytes) + " bytes do not fit the " + romText(s.rom) + " ROM");
     return false;
 }
 
-// A binary output's ROM: named, else the smallest that holds the input's data.
-std::uint32_t romFor(const ConvertSettings& settings, Source& source, Format from, Format to) {
-    if (settings.rom != 0) return settings.rom;
-    if (to != Format::Binary) return kMaxRom;
-    InFile in = source.read(readMode(from));
-    const std::uint64_t end = scan(in, from, nullptr).end();
-    return smallestRomFor(end > settings.base ? end - settings.base : 0);
+// Writes the image in the output's format; a status other than kExitOk is told.
+int writeImage(const Image& image, Format to, const ConvertSettings& s, Destination& destination,
+               const InputNames& names) {
+    const int recordBytes = s.recordBytes.value_or(kDefaultRecordBytes);
+    std::optional<std::uint32_t> size;
+    std::optional<IntelAddressing> addressing;
+    std::optional<int> type;
+    switch (to) {
+    case Format::Binary:
+        size = binarySize(image, s, names);
+        if (!size) return kExitAddress;
+        break;
+    case Format::Intel: {
+        IntelAddressing wanted = IntelAddressing::Auto;
+        if (s.recordType)
+            wanted = *s.recordType == "02" ? IntelAddressing::Segment : IntelAddressing::Linear;
+        addressing = intelAddressing(image, wanted);
+        if (!addressing)
+            return usageError("", "--record-type 02 cannot reach the data above 1 MiB");
+        break;
+    }
+    case Format::Motorola:
+        type = sRecordType(image, s.recordType ? (*s.recordType)[1] - '0' : 0);
+        if (!type)
+            return usageError("", "--record-type " + *s.recordType +
+                                      " cannot reach the data or the start address");
+        if (recordBytes > maxSRecordBytes(*type))
+            return usageError("", "--record-bytes " + std::to_string(recordBytes) +
+                                      " is more than an S" + std::to_string(*type) +
+                                      " record holds (" + std::to_string(maxSRecordBytes(*type)) +
+                                      ")");
+        break;
+    }
+    OutFile out = destination.writer(writeMode(to));
+    if (size) writeBinary(image, out, 0, *size, s.fill.value_or(0xFF));
+    if (addressing) writeIntel(image, out, *addressing, recordBytes);
+    if (type) writeSRecords(image, out, *type, recordBytes);
+    if (!out.close()) {
+        complainErrno(destination.name(), out.error());
+        return kExitFile;
+    }
+    return kExitOk;
 }
 
-int convertOne(const ConvertSettings& settings, const std::string& inputPath,
+// The library's conversion of the text formats, when the pair is one of its.
+template <class Conversion>
+int convertText(Source& source, const std::string& path, const InputOptions& options,
+                const ConvertSettings& s, Destination& destination) {
+    Image image;
+    const InputNames names{source.name()};
+    bool stands = false;
+    {
+        OutFile out = destination.writer(writeMode(Conversion::kTo));
+        LibraryConversion<Conversion> library(out, options.base);
+        const InputRead read = readInput(source, path, options, image, &library);
+        if (read.status != kExitOk) return read.status;
+        if (s.start) image.setStart(*s.start);
+        stands = library.succeeded() && !image.start() && !asksForMore(s);
+        if (!out.close()) {
+            complainErrno(destination.name(), out.error());
+            return kExitFile;
+        }
+    }
+    return stands ? kExitOk : writeImage(image, Conversion::kTo, s, destination, names);
+}
+
+int convertOne(const ConvertSettings& s, const std::string& inputPath,
                const std::string& outputPath, Format to, Outputs& outputs) {
     std::optional<Source> source = Source::open(inputPath);
     if (!source) return kExitFile;
-    const Format from = formatOf(*source, inputPath, settings.from);
-    // A stream read more than once below (strict check, ROM size, conversion),
-    // or by b2h, which needs its size first, is held whole.
-    const bool readAgain = settings.strict || (to == Format::Binary && settings.rom == 0);
-    if ((readAgain || from == Format::Binary) && !source->hold(kMaxHeldStream)) return kExitFile;
+    const Format from = formatOf(*source, inputPath, s.from);
     if (from == to) {
         complain(source->name(), 0, std::string("is ") + formatInfo(to).name + " already");
         return kExitUsage;
     }
-    Complaints complaints(source->name());
-    if (settings.strict && from != Format::Binary) {
-        Complaints damage(source->name(), true);
-        InFile in = source->read(readMode(from));
-        if (scan(in, from, &damage).damaged() != 0) return kExitDamage;
-    }
-    const std::uint32_t rom = romFor(settings, *source, from, to);
+    if (const int refused = checkEffects(s, {from}, to)) return refused;
+    // Made before the input is read, so that a signal meanwhile finds it.
     std::optional<Destination> destination = outputs.open(outputPath);
     if (!destination) return kExitFile;
-
-    Result result = kOk;
-    if (from != Format::Intel && to != Format::Intel) {
-        // Binary and S-records meet in Intel HEX, kept in a file of its own.
-        const std::optional<ScratchFile> middle = ScratchFile::make(destination->name());
-        if (!middle) return kExitFile;
-        WithoutLines later(complaints);
-        OutFile first = middle->writer(writeMode(Format::Intel));
-        const Converted converted =
-            runStep({from, Format::Intel, rom, {settings.base, &complaints}},
-                    source->read(readMode(from)), first, source->name(), "a temporary file");
-        if (converted.result != kOk) return exitFor(converted.result);
-        if (!heldRecords(converted, from, source->name())) return kExitDamage;
-        OutFile second = destination->writer(writeMode(to));
-        result =
-            runStep({Format::Intel, to, rom, {0, &later}}, middle->reader(readMode(Format::Intel)),
-                    second, "a temporary file", destination->name())
-                .result;
+    const InputOptions options{from, s.base.value_or(0), s.crops, 0, s.strict};
+    int status = kExitOk;
+    if (from == Format::Intel && to == Format::Motorola) {
+        status = convertText<HexToMotorola>(*source, inputPath, options, s, *destination);
+    } else if (from == Format::Motorola && to == Format::Intel) {
+        status = convertText<MotorolaToHex>(*source, inputPath, options, s, *destination);
     } else {
-        OutFile out = destination->writer(writeMode(to));
-        const Converted converted =
-            runStep({from, to, rom, {settings.base, &complaints}}, source->read(readMode(from)),
-                    out, source->name(), destination->name());
-        if (converted.result == kOk && !heldRecords(converted, from, source->name()))
-            return kExitDamage;
-        result = converted.result;
+        Image image;
+        const InputRead read = readInput(*source, inputPath, options, image);
+        if (read.status != kExitOk) return read.status;
+        if (from == Format::Binary && !fitsTheRom(image, s, source->name())) return kExitSize;
+        if (s.start) image.setStart(*s.start);
+        status = writeImage(image, to, s, *destination, {source->name()});
     }
-    if (result != kOk) return exitFor(result);
+    if (status != kExitOk) return status;
     return destination->commit() ? kExitOk : kExitFile;
+}
+
+// The output format: --to, else the output's extension.
+std::optional<Format> outputFormat(const ConvertSettings& s) {
+    std::optional<Format> to = s.to;
+    if (!to && !s.output.empty()) to = formatByExtension(s.output);
+    if (!to)
+        complain("", 0,
+                 "cannot tell the output format: give --to, or -o with a .bin, .hex or "
+                 ".mot name");
+    return to;
+}
+
+// Where two inputs give one byte different values, under --overlap error.
+int tellConflicts(const Image& image, const InputNames& names) {
+    std::size_t told = 0;
+    for (const Conflict& c : image.conflicts()) {
+        if (c.withinInput()) continue;
+        if (++told > 10) continue;
+        complain(names[c.later.file], c.later.line,
+                 addressText(c.first) + "-" + addressText(c.last) + " already set by " +
+                     escaped(names[c.earlier.file]) +
+                     (c.earlier.line != 0 ? ":" + std::to_string(c.earlier.line) : ""));
+    }
+    if (told > 10) complain("", 0, std::to_string(told) + " conflicts in all");
+    return told == 0 ? kExitOk : kExitConflict;
 }
 
 } // namespace
@@ -201,14 +271,8 @@ int convertFiles(const ConvertSettings& settings) {
         complain("", 0, "-o takes one INPUT; without it each INPUT gets its own output");
         return kExitUsage;
     }
-    std::optional<Format> to = settings.to;
-    if (!to && !settings.output.empty()) to = formatByExtension(settings.output);
-    if (!to) {
-        complain("", 0,
-                 "cannot tell the output format: give --to, or -o with a .bin, .hex or "
-                 ".mot name");
-        return kExitUsage;
-    }
+    const std::optional<Format> to = outputFormat(settings);
+    if (!to) return kExitUsage;
     std::vector<PlannedOutput> planned;
     for (const std::string& input : settings.inputs)
         planned.push_back(
@@ -222,6 +286,51 @@ int convertFiles(const ConvertSettings& settings) {
     }
     if (!outputs.finish() && status == kExitOk) status = kExitFile;
     return status;
+}
+
+int mergeFiles(const ConvertSettings& settings) {
+    const std::optional<Format> to = outputFormat(settings);
+    if (!to) return kExitUsage;
+    std::vector<PlacedInput> inputs;
+    InputNames paths;
+    for (const std::string& word : settings.inputs) {
+        inputs.push_back(placedInput(word));
+        paths.push_back(inputs.back().path);
+    }
+    if (!checkOutputs(paths, {{settings.output, paths.front()}})) return kExitUsage;
+
+    // Every input opened and its format told before anything is read.
+    std::vector<Source> sources;
+    std::vector<Format> formats;
+    InputNames names;
+    for (const PlacedInput& input : inputs) {
+        std::optional<Source> source = Source::open(input.path);
+        if (!source) return kExitFile;
+        formats.push_back(formatOf(*source, input.path, settings.from));
+        if (input.at && formats.back() != Format::Binary)
+            return usageError(source->name(), std::string("@ADDR places a binary input; this is ") +
+                                                  formatInfo(formats.back()).title);
+        names.push_back(source->name());
+        sources.push_back(std::move(*source));
+    }
+    if (const int refused = checkEffects(settings, formats, *to)) return refused;
+
+    Outputs outputs;
+    std::optional<Destination> destination = outputs.open(settings.output);
+    if (!destination) return kExitFile;
+    Image image(settings.overlap);
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        const InputOptions options{formats[i], inputs[i].at.value_or(settings.base.value_or(0)),
+                                   settings.crops, static_cast<std::uint32_t>(i), settings.strict};
+        const InputRead read = readInput(sources[i], inputs[i].path, options, image);
+        if (read.status != kExitOk) return read.status;
+    }
+    if (settings.overlap == Overlap::Error)
+        if (const int conflict = tellConflicts(image, names)) return conflict;
+    if (settings.start) image.setStart(*settings.start);
+    if (const int status = writeImage(image, *to, settings, *destination, names)) return status;
+    if (!destination->commit()) return kExitFile;
+    return outputs.finish() ? kExitOk : kExitFile;
 }
 
 } // namespace pelrec::cli

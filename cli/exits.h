@@ -14,7 +14,7 @@ enum Exit : int {
     kExitSize = 2,     // binary larger than the ROM
     kExitDamage = 3,   // --strict or check found damage, or a text input holds no record
     kExitConflict = 4, // merge: two inputs give a byte different values
-    kExitAddress = 5,  // a record outside the ROM or the address range
+    kExitAddress = 5,  // data outside the ROM or the address range
     kExitUsage = 64,
 };
 
@@ -29,7 +29,7 @@ inline constexpr ExitStatus kExitStatuses[] = {
     {kExitSize, "the binary input is larger than the ROM"},
     {kExitDamage, "--strict or check found damage, or a text input holds no record"},
     {kExitConflict, "inputs disagree: two give one byte different values (merge)"},
-    {kExitAddress, "a record lies outside the ROM or the 1 MiB range"},
+    {kExitAddress, "data lies outside the ROM, the address range or a binary output's 16 MiB"},
     {kExitUsage, "usage error"},
 };
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "messages.h"
 
+#include "exits.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -32,6 +34,12 @@ void complain(const std::string& file, std::size_t line, const std::string& what
     if (!file.empty()) text += escaped(file) + (line != 0 ? ":" + std::to_string(line) : "") + ": ";
     text += what + "\n";
     std::fputs(text.c_str(), stderr);
+}
+
+int usageError(const std::string& file, const std::string& what) {
+    complain(file, 0, what);
+    std::fputs("Run pelrec --help for usage.\n", stderr);
+    return kExitUsage;
 }
 
 void complainErrno(const std::string& file, int error) {

@@ -17,6 +17,8 @@ std::string escaped(const std::string& name);
 // line 0 leaves the line out; an empty file leaves the file out. The file is
 // printed escaped.
 void complain(const std::string& file, std::size_t line, const std::string& what);
+// A usage error: what is wrong, and where to read more. Returns the status.
+int usageError(const std::string& file, const std::string& what);
 // The reason of the last failed system call, in words.
 void complainErrno(const std::string& file, int error);
 

@@ -3,10 +3,10 @@
 #include "choices.h"
 #include "commands.h"
 #include "exits.h"
+#include "inputimage.h"
 #include "io.h"
 #include "json.h"
 #include "messages.h"
-#include "romsize.h"
 #include "scan.h"
 #include "standardoutput.h"
 
@@ -26,11 +26,12 @@ std::string typeName(Format format, int type) {
     return name;
 }
 
-// The listed ROM sizes that cannot hold all of the data.
+// The ROM sizes a binary output may take that cannot hold all of the data: the
+// smallest of the others is the one convert chooses.
 std::vector<const char*> tooSmall(const Summary& summary) {
     std::vector<const char*> names;
-    for (const RomSize& size : kRomSizes)
-        if (summary.end() > size.bytes) names.push_back(size.name);
+    for (const CommandRom& rom : kCommandRoms)
+        if (summary.end() > rom.bytes) names.push_back(rom.name);
     return names;
 }
 
@@ -48,6 +49,7 @@ void printText(const std::string& name, Format format, const Summary& summary) {
             records += (records.empty() ? "" : ", ") + typeName(format, type) + " x" +
                        std::to_string(count);
         text += "  records: " + (records.empty() ? std::string("none") : records) + "\n";
+        text += "  start: " + (summary.start ? addressText(*summary.start) : "none") + "\n";
     }
     for (const DataRange& range : summary.ranges)
         text += "  " + hexAddress(range.first) + "-" + hexAddress(range.last) + "  " +
@@ -80,7 +82,8 @@ void printJson(const std::string& name, Format format, const Summary& summary) {
                 ",\"bytes\":" + std::to_string(range.bytes()) + "}";
         first = false;
     }
-    json += "],\"total\":" + std::to_string(summary.total) +
+    json += "],\"start\":" + (summary.start ? std::to_string(*summary.start) : "null") +
+            ",\"total\":" + std::to_string(summary.total) +
             ",\"wrong_checksums\":" + std::to_string(summary.checksums) +
             ",\"skipped_lines\":" + std::to_string(summary.skipped) +
             ",\"short_records\":" + std::to_string(summary.shortRecords) + ",\"rom_too_small\":[";
@@ -129,14 +132,28 @@ int infoFiles(const ReportSettings& settings) {
                      });
 }
 
+// A text file is read as --strict reads it, into an image, so that bytes its
+// records set twice to different values are damage too; a binary one holds no
+// damage and is only read through.
 int checkFiles(const ReportSettings& settings) {
-    return scanFiles(settings, true, [](const std::string& name, Format format, const Summary& s) {
-        if (format != Format::Binary && s.read == 0) {
-            complain(name, 0, std::string("holds no record, read as ") + formatInfo(format).title);
-            return kExitDamage;
+    int status = kExitOk;
+    for (const std::string& path : settings.files) {
+        int done = kExitFile;
+        if (std::optional<Source> source = Source::open(path)) {
+            const Format format = formatOf(*source, path, settings.from);
+            if (format == Format::Binary) {
+                InFile in = source->read(readMode(format));
+                scan(in, format, nullptr);
+                done = in.failed() ? kExitFile : kExitOk;
+                if (in.failed()) complainErrno(source->name(), in.error());
+            } else {
+                Image image;
+                done = readInput(*source, path, {format, 0, {}, 0, true}, image).status;
+            }
         }
-        return s.damaged() != 0 ? kExitDamage : kExitOk;
-    });
+        if (status == kExitOk) status = done;
+    }
+    return status;
 }
 
 } // namespace pelrec::cli

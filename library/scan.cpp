@@ -81,12 +81,20 @@ class Scanner {
         ++summary_.read;
         if (record.type == kIntelData)
             ranges_.add(record.start, static_cast<std::uint64_t>(record.pairs));
+        if ((record.type == kIntelSegmentStart || record.type == kIntelLinearStart) &&
+            record.pairs >= 4) {
+            const std::uint64_t value = record.value(4);
+            summary_.start =
+                record.type == kIntelLinearStart ? value : (value >> 16) * 16 + (value & 0xFFFF);
+        }
         return kOk;
     }
     Result take(const SRecord& record) {
         summary_.count(record.code); // each letter apart: all of them read as type 9 and up
         if (record.known()) ++summary_.read;
         if (record.isData()) ranges_.add(record.address, static_cast<std::uint64_t>(record.pairs));
+        if (record.isTerminator() && record.addressed && record.address != 0)
+            summary_.start = record.address;
         return kOk;
     }
     Result finish() {

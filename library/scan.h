@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace pelrec {
@@ -35,6 +36,9 @@ struct Summary {
     std::size_t checksums = 0;     // records with a wrong checksum
     std::size_t skipped = 0;       // lines that are not records
     std::size_t shortRecords = 0;
+    // The start address, read as the image builder reads it (Intel 03 and 05,
+    // S7 S8 S9 other than 0; the last one stands).
+    std::optional<std::uint64_t> start;
 
     // One past the highest address holding data; 0 when nothing does.
     std::uint64_t end() const { return ranges.empty() ? 0 : ranges.back().last + 1; }

@@ -54,7 +54,7 @@ for verb in $(help_verbs "$pelrec"); do
     listed=$( (help_options "$pelrec" "$verb"; echo --help) | sort)
     [ "$offered" = "$listed" ] || fail "$verb offers '$(echo $offered)', --help lists '$(echo $listed)'"
 done
-offers --rom pelrec convert --r
+offers --rom pelrec convert --ro
 offers --json pelrec info --j
 
 # The values of --from and --to are those of "FMT:{bin,hex,mot}".
@@ -63,7 +63,7 @@ offers "$formats" pelrec convert --to ""
 offers "$formats" pelrec info --from ""
 
 # ROM sizes in the order the help gives them, smallest first, and kept so.
-sizes=$("$pelrec" convert --help | grep -oE 'ROM size: [0-9k ]*[0-9]k' | cut -d: -f2 | tr ' ' '\n' | grep .)
+sizes=$("$pelrec" convert --help | grep -oE 'ROM size: [0-9kM ]*[0-9][kM]' | cut -d: -f2 | tr ' ' '\n' | grep .)
 offers "$sizes" pelrec convert --rom ""
 [ "${compopt_asked[*]}" = "-o nosort" ] || fail "--rom asked compopt for '${compopt_asked[*]}'"
 offers 128k pelrec convert --rom 12

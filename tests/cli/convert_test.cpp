@@ -23,7 +23,7 @@ struct Case {
     int status = 0;
     // Files the line must leave, each equal to a fixture file or holding a text.
     std::vector<std::pair<const char*, const char*>> sameAs = {};
-    std::vector<std::pair<const char*, const char*>> holding = {};
+    std::vector<std::pair<const char*, std::string>> holding = {};
     // Fixture files that must keep their bytes.
     std::vector<const char*> kept = {};
     const char* err = ""; // all of standard error
@@ -115,7 +115,8 @@ const Case kCases[] = {
             "reads it as that)\n"},
     {.name = "ContentPastADamagedFirstLine",
      .line = "pelrec convert --to mot - <late.hex >out.mot",
-     .sameAs = {{"out.mot", "pattern40.mot"}}},
+     .sameAs = {{"out.mot", "pattern40.mot"}},
+     .err = "pelrec: standard input:1: warning: not a record\n"},
     // A text input in which no record is read is refused, not a blank image.
     {.name = "NoRecordInATextNamedForAFormat",
      .line = "pelrec convert notes.hex --to bin -o out.bin",
@@ -164,9 +165,15 @@ const Case kCases[] = {
     {.name = "BaseOfLinearAddress",
      .line = "pelrec convert flash.hex --base 0x08000000 -o out.mot",
      .sameAs = {{"out.mot", "pattern40.mot"}}},
+    // The S7 record's start address, less the base, goes into a type 03 record.
     {.name = "BaseInDecimal",
      .line = "pelrec convert flash.mot --base 134217728 -o out.hex",
-     .sameAs = {{"out.hex", "pattern40.hex"}}},
+     .holding = {{"out.hex", ":020000020000FC\r\n"
+                             ":2000000000070E151C232A31383F464D545B626970777E858C939AA1A8AFB6BDC4CB"
+                             "D2D950\r\n"
+                             ":08002000E0E7EEF5FC030A1114\r\n"
+                             ":0400000300000000F9\r\n"
+                             ":00000001FF\r\n"}}},
     {.name = "RecordBelowBase",
      .line = "pelrec convert flash.mot --base 0x08000010 -o out.bin",
      .status = 5,
@@ -176,10 +183,16 @@ const Case kCases[] = {
      .line = "pelrec convert pattern40.mot --base 0xFFF80000 -o out.hex",
      .status = 5,
      .err = "pelrec: pattern40.mot:1: record at 0x0 lies below the base 0xFFF80000\n"},
+    // Text outputs keep every address: linear address records above 1 MiB, and
+    // the start address in a type 05 record.
     {.name = "FlashWithoutBase",
      .line = "pelrec convert flash.mot -o out.hex",
-     .status = 5,
-     .err = "pelrec: flash.mot:1: record at 0x8000000 lies past the 1 MiB address range\n"},
+     .holding = {{"out.hex", ":020000040800F2\r\n"
+                             ":2000000000070E151C232A31383F464D545B626970777E858C939AA1A8AFB6BDC4CB"
+                             "D2D950\r\n"
+                             ":08002000E0E7EEF5FC030A1114\r\n"
+                             ":0400000508000000EF\r\n"
+                             ":00000001FF\r\n"}}},
     // --strict refuses damage that the lenient reading takes.
     {.name = "StrictListsDamage",
      .line = "pelrec convert --strict damaged.hex -o out.mot",
@@ -194,10 +207,162 @@ const Case kCases[] = {
      .holding = {{"out.mot",
                   "S22400000000070E151C232A31383F464D545B626970777E858C939AA1A8AFB6BDC4CBD2D94B\n"
                   "S207000020E0E7EE23\n"
-                  "S804000000FB\n"}}},
+                  "S804000000FB\n"}},
+     .err = "pelrec: damaged.hex:2: warning: checksum 0x51, should be 0x50\n"
+            "pelrec: damaged.hex:3: warning: not a record\n"
+            "pelrec: damaged.hex:4: warning: short record\n"},
     {.name = "StrictOnSoundFile",
      .line = "pelrec convert --strict pattern40.hex -o out.mot",
      .sameAs = {{"out.mot", "pattern40.mot"}}},
+    // Addresses are 32 bits: a binary at --base becomes text at that address,
+    // and comes back from it.
+    {.name = "BinaryAtBaseToHex",
+     .line = "pelrec convert --base 0x08000000 pattern40.bin -o out.hex && "
+             "pelrec convert --base 0x08000000 out.hex -o back.bin",
+     .sameAs = {{"back.bin", "expected-16k.bin"}},
+     .holding = {{"out.hex", ":020000040800F2\r\n"
+                             ":2000000000070E151C232A31383F464D545B626970777E858C939AA1A8AFB6BDC4CB"
+                             "D2D950\r\n"
+                             ":08002000E0E7EEF5FC030A1114\r\n"
+                             ":00000001FF\r\n"}}},
+    {.name = "CropsKeepOnlyTheirData",
+     .line = "pelrec convert --crop 8-15 --crop 0x20-0x21 pattern40.hex -o out.mot",
+     .holding = {{"out.mot", "S20C000008383F464D545B626967\nS206000020E0E712\nS804000000FB\n"}}},
+    {.name = "FillOfABinary",
+     .line = "pelrec convert --fill 0 --crop 0-3 pattern40.hex -o out.bin && "
+             "head -c 4 out.bin >first && tail -c +5 out.bin | tr -d '\\000' | wc -c >rest",
+     .holding = {{"first", std::string("\x00\x07\x0E\x15", 4)}, {"rest", "0\n"}}},
+    {.name = "StartAddressGiven",
+     .line = "pelrec convert --start 0x195 pattern40.hex -o out.mot && tail -1 out.mot >end",
+     .holding = {{"end", "S80400019565\n"}}},
+    {.name = "LinearRecordsForced",
+     .line = "pelrec convert --record-type 04 pattern40.bin -o out.hex && head -1 out.hex >first",
+     .holding = {{"first", ":020000040000FA\r\n"}}},
+    {.name = "S3WithSixteenBytes",
+     .line = "pelrec convert --record-type S3 --record-bytes 16 pattern40.bin -o out.mot",
+     .holding = {{"out.mot", "S3150000000000070E151C232A31383F464D545B6269A2\n"
+                             "S3150000001070777E858C939AA1A8AFB6BDC4CBD2D992\n"
+                             "S30D00000020E0E7EEF5FC030A110E\n"
+                             "S70500000000FA\n"}}},
+    {.name = "RecordTypeThatCannotReach",
+     .line = "pelrec convert --record-type S1 --base 0x10000 pattern40.bin -o out.mot",
+     .status = 64,
+     .err = "pelrec: --record-type S1 cannot reach the data or the start address\n"
+            "Run pelrec --help for usage.\n"},
+    {.name = "RecordTypeOfTheOtherFormat",
+     .line = "pelrec convert --record-type S1 pattern40.bin -o out.hex",
+     .status = 64,
+     .err = "pelrec: --record-type S1 is not a record type of Intel HEX\n"
+            "Run pelrec --help for usage.\n"},
+    {.name = "MoreBytesThanARecordHolds",
+     .line = "pelrec convert --record-bytes 252 pattern40.bin -o out.mot",
+     .status = 64,
+     .err = "pelrec: --record-bytes 252 is more than an S2 record holds (251)\n"
+            "Run pelrec --help for usage.\n"},
+    // An option that would change nothing is refused.
+    {.name = "RomBetweenTextFormats",
+     .line = "pelrec convert --rom 16k pattern40.hex -o out.mot",
+     .status = 64,
+     .err = "pelrec: --rom has no effect on a conversion from Intel HEX to Motorola "
+            "S-records\nRun pelrec --help for usage.\n"},
+    {.name = "FillOfATextOutput",
+     .line = "pelrec convert --fill 0 pattern40.bin -o out.hex",
+     .status = 64,
+     .err = "pelrec: --fill has no effect on a text output\nRun pelrec --help for usage.\n"},
+    {.name = "StartOfABinaryOutput",
+     .line = "pelrec convert --start 0 pattern40.hex -o out.bin",
+     .status = 64,
+     .err = "pelrec: --start has no effect on a binary output\nRun pelrec --help for usage.\n"},
+    {.name = "StrictOnABinaryInput",
+     .line = "pelrec convert --strict pattern40.bin -o out.hex",
+     .status = 64,
+     .err = "pelrec: --strict has no effect on a binary input\nRun pelrec --help for usage.\n"},
+    // Every data byte lies in the ROM: one that starts inside and runs past is
+    // refused at its first byte past the end.
+    {.name = "RecordRunningPastTheRom",
+     .line = "pelrec convert --base 0x3FF8 pattern40.bin -o past.hex && "
+             "pelrec convert past.hex --rom 16k -o out.bin; s=$?; rm past.hex; exit $s",
+     .status = 5,
+     .err = "pelrec: past.hex:2: data at 0x4000 lies past the 16 KiB ROM\n"},
+    // The default ROM holds the highest data byte, as info says.
+    {.name = "DefaultRomAboveOneMebibyte",
+     .line = "pelrec convert --base 0x100000 pattern40.bin -o m.hex && pelrec convert m.hex -o "
+             "m.bin && wc -c <m.bin >size && pelrec info m.hex | tail -1 >info",
+     .holding = {{"size", "2097152\n"},
+                 {"info", "  ROM too small: 16k 32k 64k 128k 256k 512k 1024k\n"}}},
+    {.name = "BinaryPastSixteenMebibytes",
+     .line = "pelrec convert --base 0x1000000 pattern40.bin -o g.mot && pelrec convert g.mot -o "
+             "out.bin; s=$?; rm g.mot; exit $s",
+     .status = 5,
+     .err = "pelrec: g.mot:1: data at 0x1000000 lies past 16 MiB, the most a binary output "
+            "holds; --crop or --base keeps less\n"},
+    // Bytes an input sets twice: the later stands, with a warning; --strict
+    // and check refuse them, naming both lines.
+    {.name = "OverlapInsideAnInput",
+     .line = "printf ':0100000011EE\\n:0100000022DD\\n:00000001FF\\n' >twice.hex && "
+             "pelrec convert twice.hex -o out.mot",
+     .holding = {{"out.mot", "S20500000011E9\nS20500000022D8\nS804000000FB\n"}},
+     .err = "pelrec: twice.hex:2: warning: 0x0-0x0 already set by twice.hex:1\n"},
+    {.name = "OverlapInsideAnInputStrict",
+     .line = "printf ':0100000011EE\\n:0100000022DD\\n:00000001FF\\n' >twice.hex && "
+             "pelrec convert --strict twice.hex -o out.mot; s=$?; rm twice.hex; exit $s",
+     .status = 3,
+     .err = "pelrec: twice.hex:2: 0x0-0x0 already set by twice.hex:1\n"},
+    // Lenient damage: a few warnings, then a count.
+    {.name = "WarningsCapped",
+     .line = "{ for i in 1 2 3 4 5 6 7; do echo junk; done; cat pattern40.hex; } >many.hex && "
+             "pelrec convert many.hex -o out.mot",
+     .sameAs = {{"out.mot", "pattern40.mot"}},
+     .err = "pelrec: many.hex:1: warning: not a record\n"
+            "pelrec: many.hex:2: warning: not a record\n"
+            "pelrec: many.hex:3: warning: not a record\n"
+            "pelrec: many.hex:4: warning: not a record\n"
+            "pelrec: many.hex:5: warning: not a record\n"
+            "pelrec: many.hex: warning: 7 damaged lines in all; check lists every one, "
+            "--strict refuses them\n"},
+    // merge: inputs in order into one image, each with its own address records.
+    {.name = "MergeTwoTexts",
+     .line = "pelrec convert --base 0x100 pattern40.bin -o hi.hex && "
+             "pelrec merge pattern40.hex hi.hex -o out.mot",
+     .holding = {{"out.mot",
+                  "S22400000000070E151C232A31383F464D545B626970777E858C939AA1A8AFB6BDC4CBD2D94B\n"
+                  "S20C000020E0E7EEF5FC030A110F\n"
+                  "S22400010000070E151C232A31383F464D545B626970777E858C939AA1A8AFB6BDC4CBD2D94A\n"
+                  "S20C000120E0E7EEF5FC030A110E\n"
+                  "S804000000FB\n"}}},
+    {.name = "MergeBinariesAtTheirAddresses",
+     .line = "pelrec merge pattern40.bin@0x08000000 pattern40.bin@0x08004000 -o out.hex",
+     .holding = {{"out.hex",
+                  ":020000040800F2\r\n"
+                  ":2000000000070E151C232A31383F464D545B626970777E858C939AA1A8AFB6BDC4CBD2D950\r\n"
+                  ":08002000E0E7EEF5FC030A1114\r\n"
+                  ":2040000000070E151C232A31383F464D545B626970777E858C939AA1A8AFB6BDC4CBD2D910\r\n"
+                  ":08402000E0E7EEF5FC030A11D4\r\n"
+                  ":00000001FF\r\n"}}},
+    {.name = "MergeOfIdenticalBytes",
+     .line = "pelrec merge pattern40.hex pattern40.mot -o out.hex",
+     .sameAs = {{"out.hex", "pattern40.hex"}}},
+    {.name = "MergeConflict",
+     .line = "pelrec convert --base 0x10 pattern40.bin -o ov.hex && "
+             "pelrec merge pattern40.hex ov.hex -o out.mot; s=$?; rm ov.hex; exit $s",
+     .status = 4,
+     .err = "pelrec: ov.hex:2: 0x10-0x1F already set by pattern40.hex:2\n"
+            "pelrec: ov.hex:2: 0x20-0x27 already set by pattern40.hex:3\n"},
+    {.name = "MergeKeepsTheFirst",
+     .line = "pelrec convert --base 0x10 pattern40.bin -o ov.hex && "
+             "pelrec merge --overlap first pattern40.hex ov.hex -o out.bin && "
+             "head -c 48 out.bin | tail -c 8 >at40",
+     .holding = {{"at40", "\xA8\xAF\xB6\xBD\xC4\xCB\xD2\xD9"}}},
+    {.name = "MergeKeepsTheLast",
+     .line = "pelrec convert --base 0x10 pattern40.bin -o ov.hex && "
+             "pelrec merge --overlap last pattern40.hex ov.hex -o out.bin && "
+             "head -c 24 out.bin | tail -c 8 >at16",
+     .holding = {{"at16", std::string("\x00\x07\x0E\x15\x1C\x23\x2A\x31", 8)}}},
+    {.name = "MergeAddressOfAText",
+     .line = "pelrec merge pattern40.hex@0x100 -o out.mot",
+     .status = 64,
+     .err = "pelrec: pattern40.hex: @ADDR places a binary input; this is Intel HEX\n"
+            "Run pelrec --help for usage.\n"},
     // Each failure with its status and its words.
     {.name = "MissingInput",
      .line = "pelrec convert nothing.bin -o out.hex",
@@ -220,12 +385,12 @@ const Case kCases[] = {
     {.name = "RecordPastRom",
      .line = "pelrec convert two-ranges.hex --rom 64k -o out.bin",
      .status = 5,
-     .err = "pelrec: two-ranges.hex:3: record at 0x1A000 lies past the 64 KiB ROM\n"},
-    // The second step's record is one of the intermediate file, which has no lines to show.
+     .err = "pelrec: two-ranges.hex:3: data at 0x1A000 lies past the 64 KiB ROM\n"},
+    // The first byte past the ROM is named, with the line it came from.
     {.name = "RecordPastRomOfSRecords",
      .line = "pelrec convert flash.mot --base 0x07FF0000 --rom 64k -o out.bin",
      .status = 5,
-     .err = "pelrec: flash.mot: record at 0x10020 lies past the 64 KiB ROM\n"},
+     .err = "pelrec: flash.mot:1: data at 0x10000 lies past the 64 KiB ROM\n"},
     {.name = "NoOutputFormat",
      .line = "pelrec convert pattern40.bin",
      .status = 64,
@@ -245,9 +410,10 @@ const Case kCases[] = {
      .status = 64,
      .err = "pelrec: -o takes one INPUT; without it each INPUT gets its own output\n"},
     {.name = "InvalidRom",
-     .line = "pelrec convert pattern40.hex --rom 2M -o out.bin",
+     .line = "pelrec convert pattern40.hex --rom 3M -o out.bin",
      .status = 64,
-     .err = "pelrec: --rom: ROM size 2M is not one of 16k 32k 64k 128k 256k 512k 1024k\n"
+     .err = "pelrec: --rom: ROM size 3M is not one of 16k 32k 64k 128k 256k 512k 1024k 2M 4M "
+            "8M 16M\n"
             "Run pelrec --help for usage.\n"},
     {.name = "InvalidBase",
      .line = "pelrec convert flash.mot --base 0x -o out.bin",
@@ -260,7 +426,7 @@ const Case kCases[] = {
     {.name = "UnknownCommand",
      .line = "pelrec frobnicate",
      .status = 64,
-     .err = "pelrec: frobnicate: unknown command; the commands are convert, info and check\n"
+     .err = "pelrec: frobnicate: unknown command; the commands are convert, merge, info and check\n"
             "Run pelrec --help for usage.\n"},
     {.name = "NoInput",
      .line = "pelrec convert --to hex",
@@ -288,7 +454,7 @@ const Case kCases[] = {
     {.name = "NoCommand",
      .line = "pelrec",
      .status = 64,
-     .err = "pelrec: a command is required: convert, info or check\n"
+     .err = "pelrec: a command is required: convert, merge, info or check\n"
             "Run pelrec --help for usage.\n"},
     // Help and version on standard output.
     {.name = "Help", .line = "pelrec --help", .out = "pelrec converts ROM images"},

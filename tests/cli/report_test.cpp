@@ -21,6 +21,7 @@ TEST_F(Report, InfoShowsRecordsRangesAndTooSmallRoms) {
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, "two-ranges.hex: Intel HEX\n"
                        "  records: 00 x2, 01 x1, 02 x1\n"
+                       "  start: none\n"
                        "  0x00010-0x0001F  16 bytes\n"
                        "  0x1A000-0x1A003  4 bytes\n"
                        "  total: 20 bytes\n"
@@ -47,6 +48,7 @@ TEST_F(Report, InfoAsJsonHoldsTheSame) {
     EXPECT_EQ(two["ranges"][0], nlohmann::json({{"first", 0x10}, {"last", 0x1F}, {"bytes", 16}}));
     EXPECT_EQ(two["ranges"][1],
               nlohmann::json({{"first", 0x1A000}, {"last", 0x1A003}, {"bytes", 4}}));
+    EXPECT_EQ(two["start"], nullptr);
     EXPECT_EQ(two["total"], 20);
     EXPECT_EQ(two["rom_too_small"], nlohmann::json({"16k", "32k", "64k"}));
 
@@ -151,6 +153,14 @@ TEST_F(Report, CheckIsSilentOnSoundFiles) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "");
+}
+
+// The start address as the converted outputs carry it: S7's 0x08000000.
+TEST_F(Report, InfoShowsTheStartAddress) {
+    const Ran run = sh(dir, "pelrec info flash.mot && pelrec info --json flash.mot");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("\n  start: 0x8000000\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\"start\":134217728,"), std::string::npos) << run.out;
 }
 
 TEST_F(Report, MissingFileIsToldAndTheRestGoOn) {

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The command writes what the library's four calls write for the same input and
-// ROM size, over the library's own test files and the fuzz seed corpus; where
-// the calls fail, the command fails with the same status and writes nothing.
-// Where the calls convert a text input in which no record is read, the command
-// refuses it (status 3) and the calls' output holds no data.
+// ROM size, over the library's own test files and the fuzz seed corpus, where
+// the calls succeed and the input carries no start address (which the command
+// keeps and the calls drop). The command's world is wider: where the calls
+// refuse an address, it may convert (text outputs keep every address; only
+// data must lie in a ROM), and where they drop data past the ROM it refuses it
+// (status 5). A text input in which no record is
+// read it refuses (status 3), where the calls' output holds no data.
 #include "command.h"
 #include "pelrec.h"
 
@@ -72,10 +75,18 @@ bool holdsNoData(const std::string& output, const std::string& format) {
     return true;
 }
 
+// Whether the command reads a start address in the input.
+bool hasStart(const TempDir& dir, const Sample& sample) {
+    const Ran info = sh(dir, std::string("pelrec info --json --from ") + sample.format + " '" +
+                                 sample.path + "'");
+    return info.out.find("\"start\":null") == std::string::npos;
+}
+
 TEST(SameBytes, AsTheLibraryCallsOverEverySample) {
     const TempDir dir;
     int compared = 0;
     for (const Sample& sample : samples()) {
+        const bool started = hasStart(dir, sample);
         for (const char* to : {"bin", "hex", "mot"}) {
             if (std::string(to) == sample.format) continue;
             const bool binary = std::string(to) == "bin" || std::string(sample.format) == "bin";
@@ -86,22 +97,38 @@ TEST(SameBytes, AsTheLibraryCallsOverEverySample) {
                 std::filesystem::remove(got);
                 const int result = libraryConvert(sample.format, to, sample.path.c_str(),
                                                   expected.c_str(), rom, dir / "temp");
-                const Ran run =
-                    sh(dir, std::string("pelrec convert --from ") + sample.format + " --to " + to +
-                                " --rom " + rom + " '" + sample.path + "' -o got");
+                // A ROM size means something only where a binary is read or written.
+                const Ran run = sh(dir, std::string("pelrec convert --from ") + sample.format +
+                                            " --to " + to + (binary ? " --rom " : "") +
+                                            (binary ? rom : "") + " '" + sample.path + "' -o got");
+                if (run.status != 0) {
+                    EXPECT_FALSE(std::filesystem::exists(got));
+                }
                 const bool noRecord =
                     run.err.find(": holds no record, read as ") != std::string::npos;
                 if (result == 0 && noRecord) {
                     EXPECT_EQ(run.status, 3) << run.err;
                     EXPECT_TRUE(holdsNoData(readFile(expected), to)) << "the calls wrote data";
-                    EXPECT_FALSE(std::filesystem::exists(got));
                     continue;
                 }
-                EXPECT_EQ(run.status, result) << run.err;
-                if (result == 0)
-                    EXPECT_TRUE(readFile(got) == readFile(expected)) << "bytes differ";
-                else
-                    EXPECT_FALSE(std::filesystem::exists(got));
+                if (result == 0 && run.status == 5) {
+                    // The calls dropped data past the ROM that the command names.
+                    EXPECT_NE(run.err.find(" lies past the "), std::string::npos) << run.err;
+                    continue;
+                }
+                if (result != 0) {
+                    // Refused by the calls. A binary too large for the ROM the command
+                    // refuses too; an address the calls refuse it may take, as text
+                    // outputs keep every address and only data bytes must lie in a
+                    // ROM (the calls also refuse a record without data past it).
+                    if (result != 5) {
+                        EXPECT_EQ(run.status, result) << run.err;
+                    }
+                    continue;
+                }
+                EXPECT_EQ(run.status, 0) << run.err;
+                if (started && std::string(to) != "bin") continue; // the command keeps it
+                EXPECT_TRUE(readFile(got) == readFile(expected)) << "bytes differ";
                 ++compared;
             }
         }

@@ -7,7 +7,6 @@
 #include "harness.h"
 #include "json.h"
 #include "messages.h"
-#include "romsize.h"
 #include "standardstreams.h"
 
 #include <nlohmann/json.hpp>
@@ -38,8 +37,9 @@ void checkAddress(const std::string& text) {
 
 void checkRom(const std::string& text) {
     const std::uint32_t bytes = cli::romNamed(text);
-    require(bytes == 0 || std::any_of(std::begin(kRomSizes), std::end(kRomSizes),
-                                      [bytes](const RomSize& size) { return size.bytes == bytes; }),
+    require(bytes == 0 ||
+                std::any_of(std::begin(cli::kCommandRoms), std::end(cli::kCommandRoms),
+                            [bytes](const cli::CommandRom& rom) { return rom.bytes == bytes; }),
             "a ROM size that is not listed");
 }
 
@@ -54,6 +54,30 @@ void checkChecksum(const std::string& text) {
     const std::string names = " " + cli::checksumKindNames() + " ";
     require(names.find(" " + kind + " ") != std::string::npos,
             "a checksum kind that is not listed");
+}
+
+// --crop's FIRST-LAST: two addresses in order, and nothing else.
+void checkSpan(const std::string& text) {
+    const std::optional<Span> span = cli::spanNamed(text);
+    if (!span) return;
+    require(span->first <= span->last, "a span backwards");
+    const std::size_t dash = text.find('-');
+    require(cli::addressNamed(text.substr(0, dash)) == span->first &&
+                cli::addressNamed(text.substr(dash + 1)) == span->last,
+            "a span of other addresses");
+}
+
+// merge's NAME@ADDR: the name and the address give the word back.
+void checkPlaced(const std::string& text) {
+    const cli::PlacedInput placed = cli::placedInput(text);
+    if (!placed.at) {
+        require(placed.path == text, "a name cut without an address");
+        return;
+    }
+    require(!placed.path.empty() && text.compare(0, placed.path.size(), placed.path) == 0 &&
+                text[placed.path.size()] == '@' &&
+                cli::addressNamed(text.substr(placed.path.size() + 1)) == placed.at,
+            "a placed input that is not NAME@ADDR");
 }
 
 void checkDescriptor(const std::string& text) {
@@ -91,6 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkAddress(text);
     checkRom(text);
     checkChecksum(text);
+    checkSpan(text);
+    checkPlaced(text);
     checkDescriptor(text);
     checkNames(text);
     return 0;

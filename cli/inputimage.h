@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: MIT
+// One input of the command read into the sparse image: its format told once
+// (as named, else as its readers tell, else by its extension, else binary),
+// then read in one pass through that format's one reader or builder. Damage
+// is told on standard error as the command tells it: each line an error under
+// --strict (and the input refused), else a few warnings and a count.
+#ifndef PELREC_CLI_INPUTIMAGE_H
+#define PELREC_CLI_INPUTIMAGE_H
+
+#include "image.h"
+#include "intelhex.h"
+#include "io.h"
+#include "results.h"
+#include "srecord.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pelrec::cli {
+
+struct InputOptions {
+    std::optional<Format> from; // --from; else told as formatOf tells
+    // --base: subtracted from every address of a text input; the address of a
+    // binary input's first byte.
+    std::uint32_t base = 0;
+    std::vector<Span> crops; // --crop, in the input's own addresses (a binary's offsets)
+    std::uint32_t file = 0;  // Origin::file of every byte: the input's place in a merge
+    bool strict = false;     // damage refuses the input (status 3) instead of a warning
+};
+
+// A second taker of a text input's records, in the reader's order: the
+// library's own conversion, writing what the exports would. Once a call does
+// not return kOk it is called no more; the image is built on regardless.
+class RecordTaker {
+  public:
+    virtual ~RecordTaker() = default;
+    virtual Result start() = 0;
+    virtual Result take(const IntelRecord& record) = 0;
+    virtual Result take(const SRecord& record) = 0;
+    virtual Result finish() = 0;
+};
+
+struct InputRead {
+    // kExitOk when the image holds the input; else the exit status, whose
+    // reason is told already.
+    int status = 0;
+    Format format = Format::Binary;
+    std::size_t records = 0; // records of the text format read
+    std::size_t damaged = 0; // damaged lines and bytes set twice inside the input
+};
+
+// Reads the source (opened from path, which names its extension) into the
+// image. A text input in which no record is read is refused (status 3).
+InputRead readInput(Source& source, const std::string& path, const InputOptions& options,
+                    Image& image, RecordTaker* also = nullptr);
+
+// "0x8000000": an address as the command's messages write it.
+std::string addressText(std::uint64_t address);
+
+} // namespace pelrec::cli
+
+#endif
