@@ -7,10 +7,10 @@
 #include "choices.h"
 #include "commands.h"
 #include "exits.h"
-#include "imagewrite.h"
 #include "inputimage.h"
 #include "io.h"
 #include "messages.h"
+#include "outputimage.h"
 
 #include <type_traits>
 
@@ -85,105 +85,6 @@ template <class Conversion> class LibraryConversion : public RecordTaker {
     bool failed_ = false;
     bool finished_ = false;
 };
-
-// The names of a command's inputs, for messages about where bytes came from.
-using InputNames = std::vector<std::string>;
-
-std::string placeOf(const Image& image, std::uint32_t address, const InputNames& names) {
-    const std::optional<Origin> origin = image.originOf(address);
-    if (!origin || origin->file >= names.size()) return "";
-    return escaped(names[origin->file]) +
-           (origin->line != 0 ? ":" + std::to_string(origin->line) : "");
-}
-
-// Tells what is wrong at an address, under the file and line its byte came from.
-void complainAt(const Image& image, std::uint32_t address, const InputNames& names,
-                const std::string& what) {
-    const std::string place = placeOf(image, address, names);
-    std::fputs(("pelrec: " + (place.empty() ? "" : place + ": ") + what + "\n").c_str(), stderr);
-}
-
-// A binary output's size: the ROM named, which every data byte must lie in,
-// else the smallest that holds the highest one. Nothing, and told, when the
-// data does not fit.
-std::optional<std::uint32_t> binarySize(const Image& image, const ConvertSettings& s,
-                                        const InputNames& names) {
-    const std::optional<Span> span = extent(image);
-    const std::uint64_t end = span ? std::uint64_t{span->last} + 1 : 0;
-    if (s.rom != 0) {
-        if (end <= s.rom) return s.rom;
-        std::uint32_t past = 0;
-        for (const Range& r : image.ranges())
-            if (r.last >= s.rom) {
-                past = std::max(r.first, s.rom);
-                break;
-            }
-        complainAt(image, past, names,
-                   "data at " + addressText(past) + " lies past the " + romText(s.rom) + " ROM");
-        return std::nullopt;
-    }
-    if (const std::optional<std::uint32_t> rom = smallestRomFor(end)) return *rom;
-    const std::uint32_t past = std::max(span->first, static_cast<std::uint32_t>(kMaxBinaryBytes));
-    complainAt(image, past, names,
-               "data at " + addressText(past) +
-                   " lies past 16 MiB, the most a binary output holds; --crop or --base "
-                   "keeps less");
-    return std::nullopt;
-}
-
-// A binary input is held to a ROM named for it, as the library's conversion holds it.
-bool fitsTheRom(const Image& image, const ConvertSettings& s, const std::string& name) {
-    const std::optional<Span> span = extent(image);
-    if (s.rom == 0 || !span) return true;
-    const std::uint64_t bytes = std::uint64_t{span->last} + 1 - s.base.value_or(0);
-    if (bytes <= s.rom) return true;
-    complain(name, 0, std::to_string(bytes) + " bytes do not fit the " + romText(s.rom) + " ROM");
-    return false;
-}
-
-// Writes the image in the output's format; a status other than kExitOk is told.
-int writeImage(const Image& image, Format to, const ConvertSettings& s, Destination& destination,
-               const InputNames& names) {
-    const int recordBytes = s.recordBytes.value_or(kDefaultRecordBytes);
-    std::optional<std::uint32_t> size;
-    std::optional<IntelAddressing> addressing;
-    std::optional<int> type;
-    switch (to) {
-    case Format::Binary:
-        size = binarySize(image, s, names);
-        if (!size) return kExitAddress;
-        break;
-    case Format::Intel: {
-        IntelAddressing wanted = IntelAddressing::Auto;
-        if (s.recordType)
-            wanted = *s.recordType == "02" ? IntelAddressing::Segment : IntelAddressing::Linear;
-        addressing = intelAddressing(image, wanted);
-        if (!addressing)
-            return usageError("", "--record-type 02 cannot reach the data above 1 MiB");
-        break;
-    }
-    case Format::Motorola:
-        type = sRecordType(image, s.recordType ? (*s.recordType)[1] - '0' : 0);
-        if (!type)
-            return usageError("", "--record-type " + *s.recordType +
-                                      " cannot reach the data or the start address");
-        if (recordBytes > maxSRecordBytes(*type))
-            return usageError("", "--record-bytes " + std::to_string(recordBytes) +
-                                      " is more than an S" + std::to_string(*type) +
-                                      " record holds (" + std::to_string(maxSRecordBytes(*type)) +
-                                      ")");
-        break;
-    }
-    OutFile out = destination.writer(writeMode(to));
-    if (size) writeBinary(image, out, 0, *size, s.fill.value_or(0xFF));
-    if (addressing) writeIntel(image, out, *addressing, recordBytes);
-    if (type) writeSRecords(image, out, *type, recordBytes);
-    if (!out.close()) {
-        complainErrno(destination.name(), out.error());
-        return kExitFile;
-    }
-    return kExitOk;
-}
 
 // The library's conversion of the text formats, when the pair is one of its.
 template <class Conversion>
