@@ -23,7 +23,7 @@ std::uint64_t endOf(const Image& image) {
     return e ? std::uint64_t{e->last} + 1 : 0;
 }
 
-std::string romText(std::uint32_t bytes) {
+std::string romName(std::uint32_t bytes) {
     return bytes % 0x100000 == 0 ? std::to_string(bytes >> 20) + "M"
                                  : std::to_string(bytes >> 10) + "k";
 }
@@ -65,10 +65,11 @@ std::optional<Refusal> splitImage(const Image& image, std::uint32_t base, LaneSh
     for (std::size_t k = 0; k < split->size(); ++k) {
         Image& lane = (*split)[k];
         const std::uint64_t end = endOf(lane);
-        const std::uint32_t chip = rom != 0 ? rom : smallestRomFor(end);
+        const std::uint32_t chip =
+            rom != 0 ? rom : smallestRomFor(end).value_or(std::end(kCommandRoms)[-1].bytes);
         if (end > chip)
             return Refusal{kExitAddress, "lane " + std::to_string(k) + " holds data up to " +
-                                             hex(end - 1) + ", past its " + romText(chip) + " ROM"};
+                                             hex(end - 1) + ", past its " + romName(chip) + " ROM"};
         lanes.push_back({std::move(lane), chip});
     }
     return std::nullopt;
@@ -126,9 +127,7 @@ std::optional<Refusal> writeChecksum(Image& image, ChecksumPlace place, unsigned
 std::optional<std::uint32_t> romForBoth(const Image& a, const Image& b, std::uint32_t first) {
     const std::uint64_t end = std::max(endOf(a), endOf(b));
     const std::uint64_t size = end > first ? end - first : 0;
-    const std::uint32_t rom = smallestRomFor(size);
-    if (size > rom) return std::nullopt;
-    return rom;
+    return smallestRomFor(size);
 }
 
 std::string differenceReport(const Image& a, const Image& b, std::uint32_t first,

@@ -108,11 +108,11 @@ const SplitCase kSplitCases[] = {
      .status = kExitAddress,
      .what = "lane 0 holds data up to 0x4000, past its 16k ROM"},
     {.name = "LanePastEveryRom",
-     .first = 0x1FFFFF,
+     .first = 0x1FFFFFF,
      .size = 2,
      .shape = {2, 1},
      .status = kExitAddress,
-     .what = "lane 0 holds data up to 0x100000, past its 1M ROM"},
+     .what = "lane 0 holds data up to 0x1000000, past its 16M ROM"},
     {.name = "BelowTheBase",
      .first = 0x100,
      .size = 4,
@@ -300,7 +300,8 @@ TEST(Compare, RomForBothHoldsTheLargerFromTheBase) {
     EXPECT_EQ(romForBoth(imageOf(0x100, "a"), Image(), 0x100), 0x4000u);
     EXPECT_EQ(romForBoth(imageOf(0x100, "a"), imageOf(0x80FF, "b"), 0x100), 0x8000u);
     EXPECT_EQ(romForBoth(Image(), Image(), 0), 0x4000u);
-    EXPECT_FALSE(romForBoth(imageOf(0x200000, "a"), Image(), 0));
+    EXPECT_EQ(romForBoth(imageOf(0x200000, "a"), Image(), 0), 0x400000u);
+    EXPECT_FALSE(romForBoth(imageOf(0x1000000, "a"), Image(), 0));
 }
 
 } // namespace
