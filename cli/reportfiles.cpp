@@ -133,8 +133,8 @@ int infoFiles(const ReportSettings& settings) {
 }
 
 // A text file is read as --strict reads it, into an image, so that bytes its
-// records set twice to different values are damage too; a binary one holds no
-// damage and is only read through.
+// records set twice to different values are damage too. A binary one has no
+// lines to check, and is not read: an endless stream ends the check at once.
 int checkFiles(const ReportSettings& settings) {
     int status = kExitOk;
     for (const std::string& path : settings.files) {
@@ -142,10 +142,7 @@ int checkFiles(const ReportSettings& settings) {
         if (std::optional<Source> source = Source::open(path)) {
             const Format format = formatOf(*source, path, settings.from);
             if (format == Format::Binary) {
-                InFile in = source->read(readMode(format));
-                scan(in, format, nullptr);
-                done = in.failed() ? kExitFile : kExitOk;
-                if (in.failed()) complainErrno(source->name(), in.error());
+                done = kExitOk;
             } else {
                 Image image;
                 done = readInput(*source, path, {format, 0, {}, 0, true}, image).status;
