@@ -3,6 +3,7 @@
 
 #include "exits.h"
 #include "imagebuild.h"
+#include "memorysize.h"
 #include "messages.h"
 
 #include <cstdio>
@@ -141,6 +142,10 @@ InputRead readInput(Source& source, const std::string& path, const InputOptions&
         return read;
     }
     InFile in = source.read(readMode(read.format));
+    // Room for what a text file's size says it holds, taken once: growing the
+    // image as it comes costs more than reading it.
+    if (read.format != Format::Binary)
+        image.reserve(memorySize(in.size() / 2), memorySize(in.size() / 11));
     Result result = kOk;
     switch (read.format) {
     case Format::Binary:

@@ -38,8 +38,16 @@ void LineDamage::checkSum(std::size_t from, std::size_t pairs, bool twosCompleme
         shortRecord();
         return;
     }
-    int sum = 0;
-    for (std::size_t at = from; at < checksumAt; at += 2) sum += hexbyte(p[at], p[at + 1]);
+    // Eight pairs at a time where they are plain digits, as the readers decode them.
+    std::size_t at = from;
+    HexSums sums{};
+    for (; at + 2 * PairOctet::kPairs <= checksumAt; at += 2 * PairOctet::kPairs) {
+        const PairOctet octet(p + at);
+        if (!octet.plain()) break;
+        sums += octet.sums();
+    }
+    int sum = static_cast<int>(total(sums));
+    for (; at < checksumAt; at += 2) sum += hexbyte(p[at], p[at + 1]);
     const int expected = (twosComplement ? -sum : ~sum) & 0xFF;
     const int found = hexbyte(p[checksumAt], p[checksumAt + 1]);
     if (found == expected) return;
