@@ -23,11 +23,6 @@ std::uint64_t endOf(const Image& image) {
     return e ? std::uint64_t{e->last} + 1 : 0;
 }
 
-std::string romName(std::uint32_t bytes) {
-    return bytes % 0x100000 == 0 ? std::to_string(bytes >> 20) + "M"
-                                 : std::to_string(bytes >> 10) + "k";
-}
-
 struct KindName {
     ChecksumKind kind;
     std::string_view name;
@@ -65,12 +60,15 @@ std::optional<Refusal> splitImage(const Image& image, std::uint32_t base, LaneSh
     for (std::size_t k = 0; k < split->size(); ++k) {
         Image& lane = (*split)[k];
         const std::uint64_t end = endOf(lane);
-        const std::uint32_t chip =
-            rom != 0 ? rom : smallestRomFor(end).value_or(std::end(kCommandRoms)[-1].bytes);
-        if (end > chip)
+        const std::optional<std::uint32_t> chip = rom != 0 ? rom : smallestRomFor(end);
+        if (!chip)
             return Refusal{kExitAddress, "lane " + std::to_string(k) + " holds data up to " +
-                                             hex(end - 1) + ", past its " + romName(chip) + " ROM"};
-        lanes.push_back({std::move(lane), chip});
+                                             hex(end - 1) + ", past the largest ROM"};
+        if (end > *chip)
+            return Refusal{kExitAddress, "lane " + std::to_string(k) + " holds data up to " +
+                                             hex(end - 1) + ", past its " + romText(*chip) +
+                                             " ROM"};
+        lanes.push_back({std::move(lane), *chip});
     }
     return std::nullopt;
 }

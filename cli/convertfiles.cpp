@@ -33,7 +33,8 @@ int checkEffects(const ConvertSettings& s, const std::vector<Format>& from, Form
     for (const Format f : from) (f == Format::Binary ? binaryIn : textIn) = true;
     const std::string conversion = conversionText(from.front(), to);
     if (s.rom != 0 && to != Format::Binary && !binaryIn) return noEffect("--rom", conversion);
-    if (s.fill && to != Format::Binary) return noEffect("--fill", "on a text output");
+    if (s.fill && to != Format::Binary && !s.checksum)
+        return noEffect("--fill", "on a text output without --checksum");
     if (s.start && to == Format::Binary) return noEffect("--start", "on a binary output");
     if (s.recordBytes && to == Format::Binary)
         return noEffect("--record-bytes", "on a binary output");
@@ -49,7 +50,7 @@ int checkEffects(const ConvertSettings& s, const std::vector<Format>& from, Form
 
 // Whether the options ask for more than the library's conversion gives.
 bool asksForMore(const ConvertSettings& s) {
-    return !s.crops.empty() || s.start || s.recordType || s.recordBytes;
+    return !s.crops.empty() || s.start || s.recordType || s.recordBytes || s.swap || s.checksum;
 }
 
 // The library's record-for-record conversion between the text formats, as a
@@ -100,6 +101,7 @@ int convertText(Source& source, const std::string& path, const InputOptions& opt
         if (read.status != kExitOk) return read.status;
         if (s.start) image.setStart(*s.start);
         stands = library.succeeded() && !image.start() && !asksForMore(s);
+        if (const int refused = applyChores(image, s, source.name())) return refused;
         if (!out.close()) {
             complainErrno(destination.name(), out.error());
             return kExitFile;
@@ -113,7 +115,8 @@ int convertOne(const ConvertSettings& s, const std::string& inputPath,
     std::optional<Source> source = Source::open(inputPath);
     if (!source) return kExitFile;
     const Format from = formatOf(*source, inputPath, s.from);
-    if (from == to) {
+    // Into its own format only for a chore on its bytes.
+    if (from == to && !s.swap && !s.checksum) {
         complain(source->name(), 0, std::string("is ") + formatInfo(to).name + " already");
         return kExitUsage;
     }
@@ -133,6 +136,7 @@ int convertOne(const ConvertSettings& s, const std::string& inputPath,
         if (read.status != kExitOk) return read.status;
         if (from == Format::Binary && !fitsTheRom(image, s, source->name())) return kExitSize;
         if (s.start) image.setStart(*s.start);
+        if (const int refused = applyChores(image, s, source->name())) return refused;
         status = writeImage(image, to, s, *destination, {source->name()});
     }
     if (status != kExitOk) return status;
@@ -229,6 +233,7 @@ int mergeFiles(const ConvertSettings& settings) {
     if (settings.overlap == Overlap::Error)
         if (const int conflict = tellConflicts(image, names)) return conflict;
     if (settings.start) image.setStart(*settings.start);
+    if (const int refused = applyChores(image, settings, "")) return refused;
     if (const int status = writeImage(image, *to, settings, *destination, names)) return status;
     if (!destination->commit()) return kExitFile;
     return outputs.finish() ? kExitOk : kExitFile;

@@ -12,8 +12,8 @@ enum Exit : int {
     kExitOk = 0,
     kExitFile = 1,     // a file cannot be opened, read, created or written
     kExitSize = 2,     // binary larger than the ROM
-    kExitDamage = 3,   // --strict or check found damage, or a text input holds no record
-    kExitConflict = 4, // merge: two inputs give a byte different values
+    kExitDamage = 3,   // --strict or check found damage, or an input holds nothing to read
+    kExitConflict = 4, // inputs or a checksum and the data disagree, or compare differs
     kExitAddress = 5,  // data outside the ROM or the address range
     kExitUsage = 64,
 };
@@ -27,8 +27,9 @@ inline constexpr ExitStatus kExitStatuses[] = {
     {kExitOk, "done (check: no damage found)"},
     {kExitFile, "a file cannot be opened, read, created or written"},
     {kExitSize, "the binary input is larger than the ROM"},
-    {kExitDamage, "--strict or check found damage, or a text input holds no record"},
-    {kExitConflict, "inputs disagree: two give one byte different values (merge)"},
+    {kExitDamage, "--strict or check found damage, or an input holds no record or nothing to load"},
+    {kExitConflict,
+     "inputs disagree (merge), a checksum's place holds data, or compare found differences"},
     {kExitAddress, "data lies outside the ROM, the address range or a binary output's 16 MiB"},
     {kExitUsage, "usage error"},
 };

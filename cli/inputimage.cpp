@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "inputimage.h"
 
+#include "elfimage.h"
 #include "exits.h"
 #include "imagebuild.h"
 #include "memorysize.h"
@@ -21,8 +22,8 @@ constexpr std::size_t kShownWarnings = 5;
 // only that), and a count of the rest. Other reports pass as they are.
 class DamageReports : public Diagnostics {
   public:
-    DamageReports(const std::string& name, bool strict)
-        : name_(name), strict_(strict), complaints_(name, strict) {}
+    DamageReports(const std::string& name, bool strict, bool quiet)
+        : name_(name), strict_(strict), quiet_(quiet), complaints_(name, strict) {}
 
     void report(const Diagnostic& diagnostic) override {
         if (isDamage(diagnostic.kind))
@@ -51,6 +52,7 @@ class DamageReports : public Diagnostics {
   private:
     const std::string& name_;
     bool strict_;
+    bool quiet_;
     Complaints complaints_;
     std::size_t told_ = 0;
     std::vector<std::pair<std::size_t, std::string>> shown_;
@@ -135,7 +137,7 @@ InputRead readInput(Source& source, const std::string& path, const InputOptions&
     InputRead read;
     read.format = formatOf(source, path, options.from);
     const std::string& name = source.name();
-    DamageReports reports(name, options.strict);
+    DamageReports reports(name, options.strict, options.quiet);
     // A binary stream's every byte goes into memory: held to the bound first.
     if (read.format == Format::Binary && !source.hold(kMaxHeldStream)) {
         read.status = kExitFile;
@@ -157,8 +159,14 @@ InputRead readInput(Source& source, const std::string& path, const InputOptions&
     case Format::Motorola:
         result = readRecords<SRecordReader>(in, options, reports, image, also, read.records);
         break;
-        // An ELF input: buildFromElf(image, in, {options.file, options.base,
-        // options.crops, &reports}) (library/elfimage.h), as for a binary one.
+    case Format::Elf:
+        result = buildFromElf(image, in, {options.file, options.base, options.crops, &reports});
+        // libelf could not read it, or it has nothing to load: told, and damage.
+        if (result == kFileError && !in.failed()) {
+            read.status = kExitDamage;
+            return read;
+        }
+        break;
     }
     if (in.failed()) {
         complainErrno(name, in.error());
@@ -170,8 +178,10 @@ InputRead readInput(Source& source, const std::string& path, const InputOptions&
         read.status = exitFor(result);
         return read;
     }
-    if (read.format != Format::Binary && read.records == 0) {
-        complain(name, 0, std::string("holds no record, read as ") + formatInfo(read.format).title);
+    if ((read.format == Format::Intel || read.format == Format::Motorola) && read.records == 0) {
+        if (!options.quiet)
+            complain(name, 0,
+                     std::string("holds no record, read as ") + formatInfo(read.format).title);
         read.status = kExitDamage;
         return read;
     }

@@ -29,6 +29,7 @@ struct InputOptions {
     std::vector<Span> crops; // --crop, in the input's own addresses (a binary's offsets)
     std::uint32_t file = 0;  // Origin::file of every byte: the input's place in a merge
     bool strict = false;     // damage refuses the input (status 3) instead of a warning
+    bool quiet = false;      // damage and a text without records not told (info counts them)
 };
 
 // A second taker of a text input's records, in the reader's order: the

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "io.h"
 
+#include "elfimage.h"
 #include "formats.h"
 #include "guess.h"
 #include "messages.h"
@@ -372,12 +373,15 @@ Format formatOf(Source& source, const std::string& path, std::optional<Format> n
     if (named) return *named;
     // A sound record decides at once; anything else waits for the whole head.
     TextGuess guess;
+    std::string_view head;
     for (bool whole = false, decided = false; !decided;) {
-        const std::string_view head = source.readAhead(kGuessBytes, whole);
+        head = source.readAhead(kGuessBytes, whole);
         guess = textFormatOf(head, whole);
         decided = guess.sound || whole || head.size() >= kGuessBytes;
     }
-    const std::optional<Format> held = guess.format;
+    // An ELF file says so in its first bytes, which no text record begins with.
+    const std::optional<Format> held =
+        looksLikeElf(head.data(), head.size()) ? Format::Elf : guess.format;
     const std::optional<Format> byName = formatByExtension(path);
     if (held && byName && *held != *byName) {
         const FormatInfo& said = formatInfo(*byName);

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <iostream>
 #include <sstream>
+#include <string_view>
 
 namespace {
 
@@ -23,10 +24,13 @@ using namespace pelrec::cli;
 // Fills an optional format from one of the table's names. CLI11's
 // CheckedTransformer would also take what its map gives (an enum's numbers:
 // --to 1 for hex), so the names are checked as members and looked up.
+// An output format is one the command writes.
 CLI::Option* addFormat(CLI::App& app, const char* name, std::optional<Format>& format,
                        const std::string& what) {
+    const bool output = std::string_view(name) == "--to";
     std::vector<std::string> names;
-    for (const FormatInfo& info : kFormats) names.emplace_back(info.name);
+    for (const FormatInfo& info : kFormats)
+        if (info.writable || !output) names.emplace_back(info.name);
     return app
         .add_option_function<std::string>(
             name, [&format](const std::string& text) { format = formatNamed(text); }, what)
@@ -58,18 +62,11 @@ CLI::Option* addAddress(CLI::App& app, const char* name, std::optional<std::uint
         ->type_name("ADDR");
 }
 
-// The options convert and merge share: how inputs are read and the output written.
-void addConversionOptions(CLI::App& verb, ConvertSettings& settings) {
-    addFormat(verb, "--from", settings.from,
-              "Input format; else by content where it is a text format's, else by extension (" +
-                  everyExtension() + "), else binary");
-    addFormat(verb, "--to", settings.to, "Output format; else by OUTPUT's extension");
-    verb.add_option_function<std::string>(
-            "--rom", [&settings](const std::string& text) { settings.rom = romNamed(text); },
-            "ROM size: " + romNames() +
-                " (also with K, or 1M). A binary output is the ROM, and every data byte must lie "
-                "in it; default the smallest that holds the highest one. A binary input must fit "
-                "it")
+// --rom: one of the command's ROM sizes.
+CLI::Option* addRom(CLI::App& app, std::uint32_t& rom, const std::string& what) {
+    return app
+        .add_option_function<std::string>(
+            "--rom", [&rom](const std::string& text) { rom = romNamed(text); }, what)
         ->check(CLI::Validator(
             [](std::string& text) {
                 return romNamed(text) != 0 ? std::string()
@@ -77,6 +74,39 @@ void addConversionOptions(CLI::App& verb, ConvertSettings& settings) {
             },
             ""))
         ->type_name("SIZE");
+}
+
+// An option whose value is a byte, 0x00 to 0xFF.
+CLI::Option* addByte(CLI::App& app, const char* name, std::optional<unsigned char>& value,
+                     const std::string& what) {
+    return app
+        .add_option_function<std::string>(
+            name,
+            [&value](const std::string& text) {
+                value = static_cast<unsigned char>(*addressNamed(text));
+            },
+            what)
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                const std::optional<std::uint32_t> byte = addressNamed(text);
+                return byte && *byte <= 0xFF ? std::string() : text + " is not a byte";
+            },
+            ""))
+        ->type_name("BYTE");
+}
+
+// The options convert and merge share: how inputs are read and the output written.
+void addConversionOptions(CLI::App& verb, ConvertSettings& settings) {
+    addFormat(verb, "--from", settings.from,
+              "Input format; else by content where it is ELF or a text format's, else by "
+              "extension (" +
+                  everyExtension() + "), else binary");
+    addFormat(verb, "--to", settings.to, "Output format; else by OUTPUT's extension");
+    addRom(verb, settings.rom,
+           "ROM size: " + romNames() +
+               " (also with K, or 1M). A binary output is the ROM, and every data byte must lie "
+               "in it; default the smallest that holds the highest one. A binary input must fit "
+               "it");
     addAddress(verb, "--base", settings.base,
                "Address of a binary image's first byte: taken off every address of a text input, "
                "added to every offset of a binary input");
@@ -95,19 +125,8 @@ void addConversionOptions(CLI::App& verb, ConvertSettings& settings) {
             ""))
         ->type_name("FIRST-LAST")
         ->allow_extra_args(false);
-    verb.add_option_function<std::string>(
-            "--fill",
-            [&settings](const std::string& text) {
-                settings.fill = static_cast<unsigned char>(*addressNamed(text));
-            },
-            "Value of the bytes no record sets in a binary output, 0x00 to 0xFF; default 0xFF")
-        ->check(CLI::Validator(
-            [](std::string& text) {
-                const std::optional<std::uint32_t> value = addressNamed(text);
-                return value && *value <= 0xFF ? std::string() : text + " is not a byte";
-            },
-            ""))
-        ->type_name("BYTE");
+    addByte(verb, "--fill", settings.fill,
+            "Value of the bytes no record sets in a binary output, 0x00 to 0xFF; default 0xFF");
     addAddress(verb, "--start", settings.start,
                "Start address written to a text output, in place of the input's");
     verb.add_option("--record-type", settings.recordType,
@@ -123,6 +142,99 @@ void addConversionOptions(CLI::App& verb, ConvertSettings& settings) {
     verb.add_flag("--strict", settings.strict,
                   "Refuse a text input with a wrong checksum, a line that is not a record, a "
                   "short record or bytes set twice, before writing anything");
+    verb.add_option("--swap", settings.swap,
+                    "Reverse the bytes of each 2- or 4-byte word, words counted from the first "
+                    "byte of the data")
+        ->check(CLI::IsMember({2, 4}))
+        ->type_name("BYTES");
+    verb.add_option_function<std::string>(
+            "--checksum",
+            [&settings](const std::string& text) { settings.checksum = checksumNamed(text); },
+            "Write at ADDR the checksum of the data from its first byte up to ADDR - 1 (unset "
+            "bytes as --fill): KIND is " +
+                checksumKindNames() +
+                " (16-bit sum or zlib's CRC-32, low or high byte first). Bytes already there "
+                "other than the fill are a conflict (status 4)")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                return checksumNamed(text)
+                           ? std::string()
+                           : text + " is not KIND@ADDR with KIND one of " + checksumKindNames();
+            },
+            ""))
+        ->type_name("KIND@ADDR");
+}
+
+// A verb that takes only some of convert's options: the others go again.
+void dropOptions(CLI::App& verb, std::initializer_list<const char*> names) {
+    for (const char* name : names) verb.remove_option(verb.get_option(name));
+}
+
+// --lanes N and --width W, split's and join's.
+void addLaneShape(CLI::App& verb, int& lanes, int& width, const std::string& lanesHelp) {
+    verb.add_option("--lanes", lanes, lanesHelp)->check(CLI::IsMember({2, 4}))->type_name("N");
+    verb.add_option("--width", width, "Bytes W of a lane's word, 1 or 2; default 1")
+        ->check(CLI::IsMember({1, 2}))
+        ->type_name("W");
+}
+
+void addSplit(CLI::App& app, SplitSettings& settings) {
+    CLI::App* split = app.add_subcommand(
+        "split", "Write INPUT as byte lanes, one OUTPUT per lane: even and odd ROMs of a 16-bit "
+                 "bus, or four of a 32-bit one.");
+    addLaneShape(*split, settings.shape.lanes, settings.shape.width,
+                 "Number of lanes N, 2 or 4; default 2. The byte at offset o from --base goes to "
+                 "lane (o / W) mod N, at (o / (W * N)) * W + o mod W");
+    addConversionOptions(*split, settings.convert);
+    dropOptions(*split,
+                {"--fill", "--start", "--record-type", "--record-bytes", "--swap", "--checksum"});
+    split->get_option("--to")->description("Output format; else by each OUTPUT's extension");
+    split->get_option("--rom")->description(
+        "Each lane's ROM size: " + romNames() +
+        "; a binary lane is the ROM, filled with 0xFF. Default for each lane the smallest that "
+        "holds its data");
+    split->add_option("INPUT", settings.input, "Input file; - is standard input")
+        ->required()
+        ->type_name("");
+    split->add_option("OUTPUT", settings.outputs, "One output file per lane; - is standard output")
+        ->required()
+        ->type_name("");
+    split->footer(exitStatusHelp());
+}
+
+void addJoin(CLI::App& app, JoinSettings& settings) {
+    CLI::App* join = app.add_subcommand(
+        "join", "Interleave byte lanes, one INPUT per lane in lane order, into one image "
+                "written to OUTPUT (split's reverse).");
+    addLaneShape(*join, settings.lanes, settings.width,
+                 "Number of lanes, 2 or 4; default the number of INPUTs");
+    addConversionOptions(*join, settings.convert);
+    dropOptions(*join, {"--from", "--base", "--crop", "--strict", "--swap", "--checksum"});
+    join->add_option("-o,--output", settings.convert.output, "Output file; - is standard output")
+        ->required()
+        ->type_name("OUTPUT");
+    join->add_option("INPUT", settings.convert.inputs,
+                     "The lanes, in lane order; - is standard input")
+        ->required()
+        ->type_name("");
+    join->footer(exitStatusHelp());
+}
+
+void addCompare(CLI::App& app, CompareSettings& settings) {
+    CLI::App* compare = app.add_subcommand(
+        "compare", "Compare the images of A and B over the ROM: nothing said when equal, else "
+                   "where they differ and status 4.");
+    addRom(*compare, settings.rom,
+           "ROM size: " + romNames() + "; default the smallest that holds both");
+    addByte(*compare, "--fill", settings.fill,
+            "What an unset byte counts as, 0x00 to 0xFF; default 0xFF");
+    addAddress(*compare, "--base", settings.base,
+               "Address of the ROM's first byte: taken off every address of a text input");
+    compare->add_option("A", settings.files[0], "A file; - is standard input")
+        ->required()
+        ->type_name("");
+    compare->add_option("B", settings.files[1], "The other file")->required()->type_name("");
+    compare->footer(exitStatusHelp());
 }
 
 void addConvert(CLI::App& app, ConvertSettings& settings) {
@@ -171,13 +283,19 @@ void addMerge(CLI::App& app, ConvertSettings& settings) {
 void addReports(CLI::App& app, ReportSettings& info, ReportSettings& check) {
     CLI::App* infoVerb =
         app.add_subcommand("info", "Show each FILE's format, records, address ranges and damage.");
-    addFormat(*infoVerb, "--from", info.from,
-              "Input format; else by content where it is a text format's, else by extension, else "
-              "binary");
+    addFormat(
+        *infoVerb, "--from", info.from,
+        "Input format; else by content where it is ELF or a text format's, else by extension, "
+        "else binary");
     infoVerb->add_flag("--json", info.json,
                        "One JSON object per file: file, format, records (count by type), ranges "
                        "(first, last, bytes), start (null when none), total, wrong_checksums, "
                        "skipped_lines, short_records, rom_too_small");
+    addRom(*infoVerb, info.rom,
+           "For the sums: the ROM of a binary output, " + romNames() +
+               "; default the smallest that holds the data, as convert chooses it");
+    addByte(*infoVerb, "--fill", info.fill,
+            "For the sums: the value of the bytes no record sets, 0x00 to 0xFF; default 0xFF");
     infoVerb->add_option("FILE", info.files, "Files; - is standard input")
         ->required()
         ->type_name("");
@@ -185,9 +303,10 @@ void addReports(CLI::App& app, ReportSettings& info, ReportSettings& check) {
 
     CLI::App* checkVerb = app.add_subcommand(
         "check", "List each damaged line of each FILE; exit 3 if there was any.");
-    addFormat(*checkVerb, "--from", check.from,
-              "Input format; else by content where it is a text format's, else by extension, else "
-              "binary");
+    addFormat(
+        *checkVerb, "--from", check.from,
+        "Input format; else by content where it is ELF or a text format's, else by extension, "
+        "else binary");
     checkVerb->add_option("FILE", check.files, "Files; - is standard input")
         ->required()
         ->type_name("");
@@ -206,7 +325,9 @@ bool standardInputTwice(const std::vector<std::string>& names) {
 // What the command line gave beside a command: an unknown option or command.
 int unexpected(const std::string& word) {
     if (!word.empty() && word[0] == '-') return usage(word, "unknown option");
-    return usage(word, "unknown command; the commands are convert, merge, info and check");
+    return usage(
+        word,
+        "unknown command; the commands are convert, merge, split, join, compare, info and check");
 }
 
 } // namespace
@@ -231,6 +352,12 @@ int main(int argc, char** argv) {
     ReportSettings check;
     addConvert(app, convert);
     addMerge(app, merge);
+    SplitSettings split;
+    JoinSettings join;
+    CompareSettings compare;
+    addSplit(app, split);
+    addJoin(app, join);
+    addCompare(app, compare);
     addReports(app, info, check);
     app.allow_extras(); // the commands' own options stay strict
 
@@ -245,12 +372,17 @@ int main(int argc, char** argv) {
     }
     if (!app.remaining().empty()) return unexpected(app.remaining().front());
     if (app.get_subcommands().empty())
-        return usage("", "a command is required: convert, merge, info or check");
+        return usage("",
+                     "a command is required: convert, merge, split, join, compare, info or check");
     if (standardInputTwice(convert.inputs) || standardInputTwice(merge.inputs) ||
+        standardInputTwice(join.convert.inputs) || standardInputTwice(compare.files) ||
         standardInputTwice(info.files) || standardInputTwice(check.files))
         return usage("standard input", "named more than once; it can be read only once");
     if (app.got_subcommand("convert")) return endOutput(convertFiles(convert));
     if (app.got_subcommand("merge")) return endOutput(mergeFiles(merge));
+    if (app.got_subcommand("split")) return endOutput(splitFile(split));
+    if (app.got_subcommand("join")) return endOutput(joinFiles(join));
+    if (app.got_subcommand("compare")) return endOutput(compareFiles(compare));
     if (app.got_subcommand("info")) return endOutput(infoFiles(info));
     return endOutput(checkFiles(check));
 }

@@ -97,6 +97,8 @@ int writeImage(const Image& image, Format to, const ConvertSettings& s, Destinat
                                       " record holds (" + std::to_string(maxSRecordBytes(*type)) +
                                       ")");
         break;
+    case Format::Elf: // read only
+        return usageError(destination.name(), "ELF is read, never written; give --to");
     }
     OutFile out = destination.writer(writeMode(to));
     if (size) writeBinary(image, out, 0, *size, s.fill.value_or(0xFF));

@@ -3,6 +3,7 @@
 #include "choices.h"
 #include "commands.h"
 #include "exits.h"
+#include "imageops.h"
 #include "inputimage.h"
 #include "io.h"
 #include "json.h"
@@ -41,24 +42,33 @@ std::string hexAddress(std::uint64_t address) {
     return text;
 }
 
-void printText(const std::string& name, Format format, const Summary& summary) {
+void printText(const std::string& name, Format format, const Summary& summary,
+               const std::optional<Sums>& sums) {
     std::string text = escaped(name) + ": " + formatInfo(format).title + "\n";
-    if (format != Format::Binary) {
+    const bool ofRecords = format == Format::Intel || format == Format::Motorola;
+    if (ofRecords) {
         std::string records;
         for (const auto& [type, count] : summary.records)
             records += (records.empty() ? "" : ", ") + typeName(format, type) + " x" +
                        std::to_string(count);
         text += "  records: " + (records.empty() ? std::string("none") : records) + "\n";
-        text += "  start: " + (summary.start ? addressText(*summary.start) : "none") + "\n";
     }
+    if (format != Format::Binary)
+        text += "  start: " + (summary.start ? addressText(*summary.start) : "none") + "\n";
     for (const DataRange& range : summary.ranges)
         text += "  " + hexAddress(range.first) + "-" + hexAddress(range.last) + "  " +
                 std::to_string(range.bytes()) + " bytes\n";
     text += "  total: " + std::to_string(summary.total) + " bytes\n";
-    if (format != Format::Binary)
+    if (ofRecords)
         text += "  wrong checksums: " + std::to_string(summary.checksums) +
                 "\n  skipped lines: " + std::to_string(summary.skipped) +
                 "\n  short records: " + std::to_string(summary.shortRecords) + "\n";
+    if (sums) {
+        char line[80];
+        std::snprintf(line, sizeof line, "  sums: sum8 0x%02X, sum16 0x%04X, crc32 0x%08X\n",
+                      unsigned{sums->sum8}, unsigned{sums->sum16}, unsigned{sums->crc32});
+        text += line;
+    }
     std::string small;
     for (const char* size : tooSmall(summary))
         small += std::string(small.empty() ? "" : " ") + size;
@@ -66,7 +76,8 @@ void printText(const std::string& name, Format format, const Summary& summary) {
     print(text);
 }
 
-void printJson(const std::string& name, Format format, const Summary& summary) {
+void printJson(const std::string& name, Format format, const Summary& summary,
+               const std::optional<Sums>& sums) {
     std::string json = "{\"file\":" + jsonString(name) + ",\"format\":\"" +
                        formatInfo(format).name + "\",\"records\":{";
     bool first = true;
@@ -92,8 +103,35 @@ void printJson(const std::string& name, Format format, const Summary& summary) {
         json += std::string(first ? "\"" : ",\"") + size + "\"";
         first = false;
     }
-    json += "]}\n";
+    json += "]";
+    if (sums)
+        json += ",\"sum8\":" + std::to_string(sums->sum8) +
+                ",\"sum16\":" + std::to_string(sums->sum16) +
+                ",\"crc32\":" + std::to_string(sums->crc32);
+    json += "}\n";
     print(json);
+}
+
+// An ELF file's ranges and start address, from its image.
+Summary summaryOf(const Image& image) {
+    Summary summary;
+    for (const Range& r : image.ranges()) {
+        summary.ranges.push_back({r.first, r.last});
+        summary.total += r.size();
+    }
+    summary.start = image.start();
+    return summary;
+}
+
+// The sums of the binary output convert would write: the ROM given, else the
+// smallest that holds the data; nothing where no ROM does.
+std::optional<Sums> sumsFor(const Image& image, const ReportSettings& settings) {
+    const std::optional<Span> span = extent(image);
+    const std::uint64_t end = span ? std::uint64_t{span->last} + 1 : 0;
+    const std::optional<std::uint32_t> rom =
+        settings.rom != 0 ? std::optional<std::uint32_t>(settings.rom) : smallestRomFor(end);
+    if (!rom || end > *rom) return std::nullopt;
+    return sumsOf(image, 0, *rom, settings.fill.value_or(0xFF));
 }
 
 // Scans each file in turn; a file that cannot be read is told and the rest go on.
@@ -106,17 +144,29 @@ template <class Use> int scanFiles(const ReportSettings& settings, bool tellDama
             continue;
         }
         const Format format = formatOf(*source, path, settings.from);
-        Complaints complaints(source->name(), true);
-        // check finds nothing to tell in a binary input: it is not read, so that an
-        // endless stream (check - </dev/zero) ends the command at once.
-        if (tellDamage && format == Format::Binary) {
-            if (status == kExitOk) status = use(source->name(), format, Summary());
+        // Read twice: by records, and into the image for its sums.
+        if (!source->rereadable() && !source->hold(kMaxHeldStream)) {
+            if (status == kExitOk) status = kExitFile;
             continue;
         }
+        Complaints complaints(source->name(), true);
         InFile in = source->read(readMode(format));
-        const Summary summary = scan(in, format, tellDamage ? &complaints : nullptr);
-        const int done = in.failed() ? kExitFile : use(source->name(), format, summary);
-        if (in.failed()) complain(source->name(), 0, "cannot be read to its end");
+        Summary summary = scan(in, format, tellDamage ? &complaints : nullptr);
+        if (in.failed()) {
+            complain(source->name(), 0, "cannot be read to its end");
+            if (status == kExitOk) status = kExitFile;
+            continue;
+        }
+        Image image;
+        const InputRead read = readInput(*source, path, {format, 0, {}, 0, false, true}, image);
+        if (format == Format::Elf) {
+            if (read.status != kExitOk) {
+                if (status == kExitOk) status = read.status;
+                continue;
+            }
+            summary = summaryOf(image);
+        }
+        const int done = use(source->name(), format, summary, sumsFor(image, settings));
         if (status == kExitOk) status = done;
     }
     return status;
@@ -126,8 +176,9 @@ template <class Use> int scanFiles(const ReportSettings& settings, bool tellDama
 
 int infoFiles(const ReportSettings& settings) {
     return scanFiles(settings, false,
-                     [&](const std::string& name, Format format, const Summary& s) {
-                         (settings.json ? printJson : printText)(name, format, s);
+                     [&](const std::string& name, Format format, const Summary& s,
+                         const std::optional<Sums>& sums) {
+                         (settings.json ? printJson : printText)(name, format, s, sums);
                          return kExitOk;
                      });
 }

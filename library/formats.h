@@ -14,7 +14,7 @@
 
 namespace pelrec {
 
-enum class Format { Binary, Intel, Motorola };
+enum class Format { Binary, Intel, Motorola, Elf };
 
 struct FormatInfo {
     Format format;
@@ -27,13 +27,18 @@ struct FormatInfo {
     // in binary mode and written with LF.
     InputMode readMode;
     OutputMode writeMode;
+    // Whether the command writes the format too; ELF files are only read.
+    bool writable;
 };
 
 inline constexpr FormatInfo kFormats[] = {
-    {Format::Binary, "bin", "binary", "bin rom img", InputMode::Binary, OutputMode::Binary},
-    {Format::Intel, "hex", "Intel HEX", "hex ihx ihex mcs", InputMode::Text, OutputMode::Text},
+    {Format::Binary, "bin", "binary", "bin rom img", InputMode::Binary, OutputMode::Binary, true},
+    {Format::Intel, "hex", "Intel HEX", "hex ihx ihex mcs", InputMode::Text, OutputMode::Text,
+     true},
     {Format::Motorola, "mot", "Motorola S-records", "mot s19 s28 s37 srec sx", InputMode::Binary,
-     OutputMode::Binary},
+     OutputMode::Binary, true},
+    // Known by its magic number before any guess; command only.
+    {Format::Elf, "elf", "ELF", "elf axf", InputMode::Binary, OutputMode::Binary, false},
 };
 
 const FormatInfo& formatInfo(Format format);

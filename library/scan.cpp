@@ -149,6 +149,8 @@ Summary scan(InFile& in, Format format, Diagnostics* sink) {
     case Format::Motorola:
         scanRecords<SRecordReader>(in, tally, summary);
         break;
+    case Format::Elf: // not records: the command reads it into an image
+        break;
     }
     return summary;
 }

@@ -45,7 +45,7 @@ lines() { printf '%s\n' "$@"; }
 
 # The verbs, then the two options without one.
 offers "$(help_verbs "$pelrec"; lines --help --version)" pelrec ""
-offers "$(lines convert check)" pelrec c
+offers "$(lines convert compare check)" pelrec c
 
 # Each verb's options, the same set as its --help lists.
 for verb in $(help_verbs "$pelrec"); do
@@ -57,10 +57,10 @@ done
 offers --rom pelrec convert --ro
 offers --json pelrec info --j
 
-# The values of --from and --to are those of "FMT:{bin,hex,mot}".
-formats=$("$pelrec" convert --help | grep -oE -- '--to FMT:\{[a-z,]*\}' | sed 's/.*{\(.*\)}/\1/' | tr ',' '\n')
-offers "$formats" pelrec convert --to ""
-offers "$formats" pelrec info --from ""
+# The values of --from and --to are those of "FMT:{bin,hex,mot}": an input may be ELF too.
+values() { "$pelrec" convert --help | grep -oE -- "$1 FMT:\\{[a-z,]*\\}" | sed 's/.*{\(.*\)}/\1/' | tr ',' '\n'; }
+offers "$(values --to)" pelrec convert --to ""
+offers "$(values --from)" pelrec info --from ""
 
 # ROM sizes in the order the help gives them, smallest first, and kept so.
 sizes=$("$pelrec" convert --help | grep -oE 'ROM size: [0-9kM ]*[0-9][kM]' | cut -d: -f2 | tr ' ' '\n' | grep .)

@@ -268,7 +268,8 @@ const Case kCases[] = {
     {.name = "FillOfATextOutput",
      .line = "pelrec convert --fill 0 pattern40.bin -o out.hex",
      .status = 64,
-     .err = "pelrec: --fill has no effect on a text output\nRun pelrec --help for usage.\n"},
+     .err = "pelrec: --fill has no effect on a text output without --checksum\nRun pelrec --help "
+            "for usage.\n"},
     {.name = "StartOfABinaryOutput",
      .line = "pelrec convert --start 0 pattern40.hex -o out.bin",
      .status = 64,
@@ -426,7 +427,8 @@ const Case kCases[] = {
     {.name = "UnknownCommand",
      .line = "pelrec frobnicate",
      .status = 64,
-     .err = "pelrec: frobnicate: unknown command; the commands are convert, merge, info and check\n"
+     .err = "pelrec: frobnicate: unknown command; the commands are convert, merge, split, join, "
+            "compare, info and check\n"
             "Run pelrec --help for usage.\n"},
     {.name = "NoInput",
      .line = "pelrec convert --to hex",
@@ -454,7 +456,7 @@ const Case kCases[] = {
     {.name = "NoCommand",
      .line = "pelrec",
      .status = 64,
-     .err = "pelrec: a command is required: convert, merge, info or check\n"
+     .err = "pelrec: a command is required: convert, merge, split, join, compare, info or check\n"
             "Run pelrec --help for usage.\n"},
     // Help and version on standard output.
     {.name = "Help", .line = "pelrec --help", .out = "pelrec converts ROM images"},

@@ -28,6 +28,8 @@ TEST_F(Report, InfoShowsRecordsRangesAndTooSmallRoms) {
                        "  wrong checksums: 0\n"
                        "  skipped lines: 0\n"
                        "  short records: 0\n"
+                       // The 128 KiB binary convert writes, as Python sums it.
+                       "  sums: sum8 0x96, sum16 0xEC96, crc32 0x814300F0\n"
                        "  ROM too small: 16k 32k 64k\n");
 }
 

@@ -3,6 +3,7 @@
 // the image is the memory objcopy -O ihex and -O srec write of the same file,
 // as srec_cat reads it back, and its start address theirs.
 #include "elfimage.h"
+#include "elfsources.h"
 #include "peerrun.h"
 #include "rows.h"
 #include "streams.h"
@@ -15,56 +16,12 @@ namespace pelrec {
 namespace {
 
 using testing::operator<<;
+using testing::kArmScript;
+using testing::kArmSource;
+using testing::kHostSource;
 using testing::quoted;
 using testing::TempDir;
 using testing::writeFile;
-
-// Flash at 0x08000000 and RAM at 0x20000000 whose initial data is kept in flash:
-// .data is loaded at its physical address, behind the code.
-const char kArmScript[] = R"(MEMORY {
-  FLASH (rx) : ORIGIN = 0x08000000, LENGTH = 64K
-  RAM (rwx) : ORIGIN = 0x20000000, LENGTH = 20K
-}
-ENTRY(_start)
-SECTIONS {
-  .vectors : { KEEP(*(.vectors)) } > FLASH
-  .text : { *(.text*) } > FLASH
-  .data : { *(.data*) } > RAM AT > FLASH
-  .bss : { *(.bss*) } > RAM
-}
-)";
-
-const char kArmSource[] = R"(  .syntax unified
-  .thumb
-  .section .vectors, "a"
-  .word 0x20005000
-  .word _start + 1
-  .text
-  .global _start
-  .thumb_func
-_start:
-  ldr r0, =value
-  b _start
-  .data
-value:
-  .word 0x12345678
-  .bss
-buffer:
-  .space 64
-)";
-
-const char kHostSource[] = R"(  .text
-  .globl _start
-_start:
-  nop
-  jmp _start
-  .data
-  .long 0x12345678
-  .section .rodata
-  .ascii "pelrec"
-  .bss
-  .space 64
-)";
 
 struct ElfCase {
     const char* name;

@@ -1,0 +1,243 @@
+// SPDX-License-Identifier: MIT
+// The chores around a ROM as scripts run them: split, join, compare, --swap,
+// --checksum, info's sums and ELF input, each line's status and messages, and
+// its files held to what srec_cat, objcopy and Python make of the same input.
+#include "command.h"
+#include "elfsources.h"
+#include "rows.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+
+namespace pelrec::testing {
+namespace {
+
+using pelrec::testing::operator<<;
+
+// A 64 KiB ROM as a 68000 board holds it: the stack and reset vectors, code,
+// a table of texts, then erased bytes up to the end.
+std::string romImage() {
+    std::string rom = std::string("\x00\xFF\x80\x00\x00\x00\x04\x00", 8);
+    std::mt19937 random(22);
+    while (rom.size() < 0xA000) rom += static_cast<char>(random() & 0xFF);
+    static const char texts[] = "Check sum\0Press any key\0RAM error at ";
+    rom.append(texts, sizeof texts);
+    return rom + std::string(0x10000 - rom.size(), '\xFF');
+}
+
+// The files every line starts from: rom.bin, and the same ROM as Intel HEX and
+// S-records written by srec_cat; flash.hex, 16 KiB of it at 0x08000000; ELF
+// files from the ARM toolchain (arm.elf, big-endian armeb.elf) and the host's
+// (host.elf, host32.elf), and one with nothing to load (empty.elf).
+const char kSetUp[] =
+    "srec_cat rom.bin -binary -o rom.hex -intel &&"
+    " srec_cat rom.bin -binary -o rom.mot -motorola &&"
+    " srec_cat rom.bin -binary -crop 0 0x4000 -offset 0x08000000 -o flash.hex -intel &&"
+    " arm-none-eabi-as -mcpu=cortex-m3 arm.s -o arm.o && arm-none-eabi-ld -T arm.ld arm.o -o "
+    "arm.elf &&"
+    " arm-none-eabi-as -EB -mcpu=cortex-m3 arm.s -o armeb.o &&"
+    " arm-none-eabi-ld -EB -T arm.ld armeb.o -o armeb.elf &&"
+    " as --64 host.s -o host.o && ld -m elf_x86_64 host.o -o host.elf &&"
+    " as --32 host.s -o host32.o && ld -m elf_i386 host32.o -o host32.elf &&"
+    " printf '  .bss\\n  .space 16\\n  .globl _start\\n_start:\\n' >empty.s &&"
+    " as --64 empty.s -o empty.o && ld empty.o -o empty.elf && rm -f *.o";
+
+struct Case {
+    const char* name;
+    const char* line;
+    int status = 0;
+    const char* err = "";
+    const char* out = ""; // all of standard output
+    // A shell line that must then succeed: the outputs held to the peers'.
+    const char* check = "";
+};
+
+class RomChores : public ::testing::TestWithParam<Case> {};
+
+TEST_P(RomChores, AsThePeersDoThem) {
+    const Case& c = GetParam();
+    const TempDir dir;
+    writeFile(dir / "rom.bin", romImage());
+    writeFile(dir / "arm.ld", kArmScript);
+    writeFile(dir / "arm.s", kArmSource);
+    writeFile(dir / "host.s", kHostSource);
+    const Ran setUp = sh(dir, kSetUp);
+    ASSERT_EQ(setUp.status, 0) << setUp.err;
+
+    const Ran run = sh(dir, c.line);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(run.out, c.out);
+    if (*c.check == '\0') return;
+    const Ran check = sh(dir, c.check);
+    EXPECT_EQ(check.status, 0) << c.check << "\n" << check.out << check.err;
+}
+
+// srec_cat's lanes of rom.hex, each filled to its 32 KiB ROM.
+#define EVEN_ODD_BY_SRECCAT                                                                        \
+    "srec_cat rom.hex -intel -split 2 0 -fill 0xFF 0 0x8000 -o e.bin -binary &&"                   \
+    " srec_cat rom.hex -intel -split 2 1 -fill 0xFF 0 0x8000 -o o.bin -binary"
+
+const Case kCases[] = {
+    // --- split -------------------------------------------------------------------------
+    {.name = "SplitIntoEvenAndOdd",
+     .line = "pelrec split rom.hex even.bin odd.bin",
+     .check = EVEN_ODD_BY_SRECCAT " && cmp e.bin even.bin && cmp o.bin odd.bin"},
+    {.name = "SplitFourWordLanes",
+     .line = "pelrec split --lanes 4 --width 2 --rom 32k rom.mot l0.bin l1.bin l2.bin l3.bin",
+     .check = "for k in 0 1 2 3; do srec_cat rom.mot -motorola -split 8 $((k * 2)) 2 -fill 0xFF 0 "
+              "0x8000 -o p$k.bin -binary && cmp p$k.bin l$k.bin || exit 1; done"},
+    {.name = "SplitToTextLanes",
+     .line = "pelrec split rom.bin even.hex odd.mot",
+     .check = "srec_cat rom.bin -binary -split 2 0 -o e.hex -intel && srec_cmp even.hex -intel "
+              "e.hex -intel && srec_cat rom.bin -binary -split 2 1 -o o.hex -intel && srec_cmp "
+              "odd.mot -motorola o.hex -intel"},
+    {.name = "SplitFromTheBase",
+     .line = "pelrec split --base 0x08000000 flash.hex even.bin odd.bin",
+     .check = "srec_cat flash.hex -intel -offset -0x08000000 -split 2 0 -fill 0xFF 0 0x4000 -o "
+              "e.bin -binary && cmp e.bin even.bin && srec_cat flash.hex -intel -offset "
+              "-0x08000000 -split 2 1 -fill 0xFF 0 0x4000 -o o.bin -binary && cmp o.bin odd.bin"},
+    {.name = "SplitNeedsAnOutputPerLane",
+     .line = "pelrec split --lanes 4 rom.hex even.bin odd.bin",
+     .status = 64,
+     .err = "pelrec: split: 4 lanes need 4 outputs, not 2\nRun pelrec --help for usage.\n",
+     .check = "test ! -e even.bin"},
+    {.name = "SplitIntoTwoOrFourLanes",
+     .line = "pelrec split --lanes 3 rom.hex a.bin b.bin c.bin",
+     .status = 64,
+     .err = "pelrec: --lanes: 3 not in {2,4}\nRun pelrec --help for usage.\n"},
+    {.name = "SplitLaneLargerThanItsRom",
+     .line = "pelrec split --rom 16k rom.hex even.bin odd.bin",
+     .status = 5,
+     .err = "pelrec: rom.hex: lane 0 holds data up to 0x7FFF, past its 16 KiB ROM\n",
+     .check = "test ! -e even.bin && test ! -e odd.bin"},
+    // --- join --------------------------------------------------------------------------
+    {.name = "SplitAndJoinGiveTheImageBack",
+     .line = "pelrec split rom.hex even.bin odd.bin && pelrec join -o joined.bin even.bin odd.bin",
+     .check = "cmp joined.bin rom.bin"},
+    {.name = "JoinAsSrecCatUnsplits",
+     .line = EVEN_ODD_BY_SRECCAT " && pelrec join --width 2 -o joined.hex e.bin o.bin",
+     .check = "srec_cat e.bin -binary -unsplit 4 0 2 o.bin -binary -unsplit 4 2 2 -o j.hex "
+              "-intel && srec_cmp joined.hex -intel j.hex -intel"},
+    {.name = "JoinLanesMustBeTheInputs",
+     .line = "pelrec join --lanes 4 -o joined.bin rom.bin rom.bin",
+     .status = 64,
+     .err = "pelrec: join: 4 lanes need 4 inputs, not 2\nRun pelrec --help for usage.\n"},
+    // --- --swap ------------------------------------------------------------------------
+    {.name = "SwapPairs",
+     .line = "pelrec convert --swap 2 rom.hex -o swapped.bin",
+     .check =
+         "objcopy -I binary -O binary --reverse-bytes=2 rom.bin s.bin && cmp s.bin swapped.bin"},
+    {.name = "SwapQuads",
+     .line = "pelrec convert --swap 4 rom.mot -o swapped.mot",
+     .check = "objcopy -I binary -O binary --reverse-bytes=4 rom.bin s.bin && srec_cmp swapped.mot "
+              "-motorola s.bin -binary"},
+    {.name = "SwapAWordOnlyPartlyThere",
+     .line = "head -c 6 rom.bin >six.bin && pelrec convert --swap 4 six.bin -o out.bin",
+     .status = 64,
+     .err = "pelrec: six.bin: the 4-byte word at 0x0004 is only partly there, so --swap 4 cannot "
+            "reverse it\nRun pelrec --help for usage.\n",
+     .check = "test ! -e out.bin"},
+    // --- --checksum --------------------------------------------------------------------
+    {.name = "ChecksumCrc32LittleEndianAtTheEnd",
+     .line = "pelrec convert --checksum crc32-le@0xFFFC rom.hex -o out.bin",
+     .check = "python3 -c \"import zlib, sys; d = open('rom.bin', 'rb').read(); o = "
+              "open('out.bin', 'rb').read(); sys.exit(o != d[:0xFFFC] + zlib.crc32(d[:0xFFFC])"
+              ".to_bytes(4, 'little'))\""},
+    {.name = "ChecksumSum16BigEndian",
+     .line = "pelrec convert --checksum sum16-be@0xFFFE rom.mot -o out.mot",
+     .check = "srec_cat out.mot -motorola -o out.bin -binary && python3 -c \"import sys; d = "
+              "open('rom.bin', 'rb').read(); o = open('out.bin', 'rb').read(); sys.exit(o != "
+              "d[:0xFFFE] + (sum(d[:0xFFFE]) % 65536).to_bytes(2, 'big'))\""},
+    {.name = "ChecksumAsSrecCatWritesIt",
+     .line = "pelrec convert --checksum crc32-be@0x08004000 flash.hex -o out.hex",
+     .check = "srec_cat flash.hex -intel -crc32-b-e 0x08004000 -o c.hex -intel && srec_cmp out.hex "
+              "-intel c.hex -intel"},
+    {.name = "ChecksumOverData",
+     .line = "pelrec convert --checksum sum16-le@0x10 rom.hex -o out.bin",
+     .status = 4,
+     .err = "pelrec: rom.hex: 0x0010-0x0011 already holds data where the checksum goes\n",
+     .check = "test ! -e out.bin"},
+    {.name = "ChecksumKindUnknown",
+     .line = "pelrec convert --checksum sum8@0x10 rom.hex -o out.bin",
+     .status = 64,
+     .err = "pelrec: --checksum: sum8@0x10 is not KIND@ADDR with KIND one of sum16-le sum16-be "
+            "crc32-le crc32-be\nRun pelrec --help for usage.\n"},
+    // --- compare -----------------------------------------------------------------------
+    {.name = "CompareEqualAcrossFormats", .line = "pelrec compare rom.bin rom.hex"},
+    {.name = "CompareEqualFromTheBase",
+     .line = "srec_cat flash.hex -intel -offset -0x08000000 -o flash.bin -binary && pelrec compare "
+             "--base 0x08000000 flash.bin flash.hex"},
+    {.name = "CompareFirstByte",
+     .line = "cp rom.bin dump.bin && printf '\\001' | dd of=dump.bin bs=1 conv=notrunc "
+             "2>/dev/null && pelrec compare dump.bin rom.hex",
+     .status = 4,
+     .out = "0x0000-0x0000: 01 / 00\n1 range differs, 1 byte\n"},
+    {.name = "CompareLastByte",
+     .line = "head -c 65535 rom.bin >dump.bin && printf '\\000' >>dump.bin && pelrec compare "
+             "--rom 64k dump.bin rom.mot",
+     .status = 4,
+     .out = "0xFFFF-0xFFFF: 00 / FF\n1 range differs, 1 byte\n"},
+    {.name = "CompareCountsUnwrittenAsTheFill",
+     .line = "head -c 40960 rom.bin >short.bin && pelrec compare --rom 64k --fill 0x00 short.bin "
+             "rom.hex",
+     .status = 4,
+     // The texts' ends hold the fill too.
+     .out = "0xA000-0xA008: 00 00 00 00 00 00 00 00 00 / 43 68 65 63 6B 20 73 75 6D\n"
+            "0xA00A-0xA016: 00 00 00 00 00 00 00 00 00 00 00 00 00 / 50 72 65 73 73 20 61 6E 79 "
+            "20 6B 65 79\n"
+            "0xA018-0xA024: 00 00 00 00 00 00 00 00 00 00 00 00 00 / 52 41 4D 20 65 72 72 6F 72 "
+            "20 61 74 20\n"
+            "0xA026-0xFFFF: 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 ... / FF FF FF FF FF "
+            "FF FF FF FF FF FF FF FF FF FF FF ...\n4 ranges differ, 24573 bytes\n"},
+    // --- info --------------------------------------------------------------------------
+    {.name = "InfoSums",
+     .line = "pelrec info rom.hex | grep '^  sums:' >sums.txt",
+     .check = "python3 -c \"import zlib, sys; d = open('rom.bin', 'rb').read(); sys.exit(open("
+              "'sums.txt').read() != '  sums: sum8 0x%02X, sum16 0x%04X, crc32 0x%08X\\n' % "
+              "(sum(d) % 256, sum(d) % 65536, zlib.crc32(d)))\""},
+    {.name = "InfoSumsAsJson",
+     .line = "pelrec info --json --rom 128k --fill 0 rom.hex >info.json",
+     .check = "python3 -c \"import zlib, sys, json; d = open('rom.bin', 'rb').read() + bytes("
+              "65536); j = json.load(open('info.json')); sys.exit((j['sum8'], j['sum16'], "
+              "j['crc32']) != (sum(d) % 256, sum(d) % 65536, zlib.crc32(d)))\""},
+    // --- ELF input ---------------------------------------------------------------------
+    {.name = "ElfArmToHex",
+     .line = "pelrec convert arm.elf -o arm.hex",
+     .check = "objcopy -O ihex arm.elf o.hex && srec_cmp arm.hex -intel o.hex -intel && srec_info "
+              "arm.hex -intel | grep -q 'Execution Start Address: 08000009'"},
+    {.name = "ElfArmBigEndianToSRecords",
+     .line = "pelrec convert armeb.elf -o armeb.mot",
+     .check = "objcopy -O srec armeb.elf o.mot && srec_cmp armeb.mot -motorola o.mot -motorola"},
+    {.name = "ElfHostToHex",
+     .line = "pelrec convert host.elf -o host.hex && pelrec convert host32.elf -o host32.mot",
+     .check = "objcopy -O ihex host.elf o.hex && srec_cmp host.hex -intel o.hex -intel && objcopy "
+              "-O srec host32.elf o.mot && srec_cmp host32.mot -motorola o.mot -motorola"},
+    {.name = "ElfByItsMagicNumber",
+     .line = "cp arm.elf arm.hex && pelrec convert arm.hex -o out.mot",
+     .err = "pelrec: arm.hex: warning: holds ELF, though its name says Intel HEX (--from hex "
+            "reads it as that)\n",
+     .check = "objcopy -O srec arm.elf o.mot && srec_cmp out.mot -motorola o.mot -motorola"},
+    {.name = "ElfWithNothingToLoad",
+     .line = "pelrec convert empty.elf -o out.hex",
+     .status = 3,
+     .err = "pelrec: empty.elf: an ELF file with nothing to load\n",
+     .check = "test ! -e out.hex"},
+    {.name = "ElfThatLibelfCannotRead",
+     .line = "head -c 40 arm.elf >cut.elf && pelrec convert cut.elf -o out.hex",
+     .status = 3,
+     .err = "pelrec: cut.elf: not an ELF file libelf can read\n",
+     .check = "test ! -e out.hex"},
+    {.name = "ElfIsNoOutput",
+     .line = "pelrec convert rom.hex --to elf -o out.elf",
+     .status = 64,
+     .err = "pelrec: --to: elf not in {bin,hex,mot}\nRun pelrec --help for usage.\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lines, RomChores, ::testing::ValuesIn(kCases), rowName);
+
+} // namespace
+} // namespace pelrec::testing
