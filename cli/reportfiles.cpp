@@ -62,7 +62,8 @@ void printText(const std::string& name, Format format, const Summary& summary,
     if (ofRecords)
         text += "  wrong checksums: " + std::to_string(summary.checksums) +
                 "\n  skipped lines: " + std::to_string(summary.skipped) +
-                "\n  short records: " + std::to_string(summary.shortRecords) + "\n";
+                "\n  short records: " + std::to_string(summary.shortRecords) +
+                "\n  overlaps: " + std::to_string(summary.overlaps) + "\n";
     if (sums) {
         char line[80];
         std::snprintf(line, sizeof line, "  sums: sum8 0x%02X, sum16 0x%04X, crc32 0x%08X\n",
@@ -97,7 +98,8 @@ void printJson(const std::string& name, Format format, const Summary& summary,
             ",\"total\":" + std::to_string(summary.total) +
             ",\"wrong_checksums\":" + std::to_string(summary.checksums) +
             ",\"skipped_lines\":" + std::to_string(summary.skipped) +
-            ",\"short_records\":" + std::to_string(summary.shortRecords) + ",\"rom_too_small\":[";
+            ",\"short_records\":" + std::to_string(summary.shortRecords) +
+            ",\"overlaps\":" + std::to_string(summary.overlaps) + ",\"rom_too_small\":[";
     first = true;
     for (const char* size : tooSmall(summary)) {
         json += std::string(first ? "\"" : ",\"") + size + "\"";

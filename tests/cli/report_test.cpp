@@ -2,6 +2,7 @@
 // pelrec info and check: what a file holds, and which of its lines are damaged.
 #include "command.h"
 #include "fixtures.h"
+#include "rows.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -28,6 +29,7 @@ TEST_F(Report, InfoShowsRecordsRangesAndTooSmallRoms) {
                        "  wrong checksums: 0\n"
                        "  skipped lines: 0\n"
                        "  short records: 0\n"
+                       "  overlaps: 0\n"
                        // The 128 KiB binary convert writes, as Python sums it.
                        "  sums: sum8 0x96, sum16 0xEC96, crc32 0x814300F0\n"
                        "  ROM too small: 16k 32k 64k\n");
@@ -58,6 +60,7 @@ TEST_F(Report, InfoAsJsonHoldsTheSame) {
     EXPECT_EQ(damaged["wrong_checksums"], 1);
     EXPECT_EQ(damaged["skipped_lines"], 1);
     EXPECT_EQ(damaged["short_records"], 1);
+    EXPECT_EQ(damaged["overlaps"], 0);
 
     const nlohmann::json& binary = objects[2];
     EXPECT_EQ(binary["format"], "bin");
@@ -105,6 +108,54 @@ TEST_F(Report, NamesOfAnyBytesStayOnTheirLine) {
     const Ran text = sh(dir, "pelrec info \"$(printf 'caf\\303\\251 \\377\\n.hex')\"");
     EXPECT_EQ(text.out.substr(0, text.out.find('\n')), "caf\xC3\xA9 \xFF\\n.hex: Intel HEX");
 }
+
+// Runs of bytes that records of one file set twice to different values, as
+// info counts them; the same bytes twice are no overlap.
+struct OverlapCase {
+    const char* name;
+    const char* file;
+    const char* records;
+    int overlaps;
+};
+
+const OverlapCase kOverlapCases[] = {
+    {.name = "DifferentBytes",
+     .file = "o.hex",
+     .records = ":0400000001020304F2\n:020002000A0BE7\n:00000001FF\n",
+     .overlaps = 1},
+    {.name = "SameBytesTwice",
+     .file = "o.hex",
+     .records = ":020010000506E3\n:020010000506E3\n:00000001FF\n",
+     .overlaps = 0},
+    {.name = "TwoRunsInOneRecord",
+     .file = "o.mot",
+     .records = "S104000109F1\nS104000309EF\nS107000001020304EE\nS10500200102D7\n"
+                "S10500200102D7\nS9030000FC\n",
+     .overlaps = 2},
+    // Addresses are compared after the segment records: 0x0001:0000 is 0x10.
+    {.name = "UnderASegment",
+     .file = "o.hex",
+     .records = ":0400100001020304E2\n:020000020001FB\n:040000000A0B0304E0\n:00000001FF\n",
+     .overlaps = 1},
+};
+
+class Overlaps : public Report, public ::testing::WithParamInterface<OverlapCase> {};
+
+TEST_P(Overlaps, InfoCountsThem) {
+    const OverlapCase& c = GetParam();
+    writeFile(dir / c.file, c.records);
+    const Ran text = sh(dir, std::string("pelrec info ") + c.file);
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(
+        text.out.find("\n  short records: 0\n  overlaps: " + std::to_string(c.overlaps) + "\n"),
+        std::string::npos)
+        << text.out;
+    const Ran json = sh(dir, std::string("pelrec info --json ") + c.file);
+    ASSERT_EQ(json.status, 0) << json.err;
+    EXPECT_EQ(nlohmann::json::parse(json.out)["overlaps"], c.overlaps);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, Overlaps, ::testing::ValuesIn(kOverlapCases), rowName);
 
 TEST_F(Report, CheckListsEachDamagedLine) {
     const Ran run = sh(dir, "pelrec check damaged.hex pattern40.hex");
