@@ -168,6 +168,8 @@ template <class Use> int scanFiles(const ReportSettings& settings, bool tellDama
             }
             summary = summaryOf(image);
         }
+        // One input: every conflict is bytes its own records set twice.
+        summary.overlaps = image.conflicts().size();
         const int done = use(source->name(), format, summary, sumsFor(image, settings));
         if (status == kExitOk) status = done;
     }

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "scan.h"
 
-#include "image.h"
-#include "imagebuild.h"
 #include "intelhex.h"
 #include "srecord.h"
 
@@ -72,16 +70,13 @@ class Ranges {
 };
 
 // Takes the records of either text format: counts them by type and keeps the
-// addresses of their data. Their bytes go into an image too, which finds the
-// bytes set twice to different values; a record it cannot hold (running past
-// 0xFFFFFFFF) is left out of that count only.
+// addresses of their data.
 class Scanner {
   public:
-    explicit Scanner(Summary& summary) : summary_(summary), builder_(image_, {}) {}
+    explicit Scanner(Summary& summary) : summary_(summary) {}
 
     Result start() { return kOk; }
     Result take(const IntelRecord& record) {
-        build(record);
         summary_.count(record.type);
         ++summary_.read;
         if (record.type == kIntelData)
@@ -95,7 +90,6 @@ class Scanner {
         return kOk;
     }
     Result take(const SRecord& record) {
-        build(record);
         summary_.count(record.code); // each letter apart: all of them read as type 9 and up
         if (record.known()) ++summary_.read;
         if (record.isData()) ranges_.add(record.address, static_cast<std::uint64_t>(record.pairs));
@@ -105,19 +99,12 @@ class Scanner {
     }
     Result finish() {
         ranges_.finish(summary_);
-        summary_.overlaps = image_.conflicts().size();
         return kOk;
     }
 
   private:
-    template <class Record> void build(const Record& record) {
-        static_cast<void>(builder_.take(record));
-    }
-
     Summary& summary_;
     Ranges ranges_;
-    Image image_;
-    ImageBuilder builder_;
 };
 
 // A binary input's length: as its file tells, else (a stream, a kernel file)

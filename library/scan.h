@@ -37,7 +37,8 @@ struct Summary {
     std::size_t skipped = 0;       // lines that are not records
     std::size_t shortRecords = 0;
     // Runs of bytes that records set twice to different values (the later
-    // record's bytes stand, as a conversion keeps them).
+    // record's bytes stand, as a conversion keeps them); scan leaves it 0,
+    // for the image the input is read into finds them.
     std::size_t overlaps = 0;
     // The start address, read as the image builder reads it (Intel 03 and 05,
     // S7 S8 S9 other than 0; the last one stands).
