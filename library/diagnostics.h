@@ -19,6 +19,8 @@ enum class Kind {
     NotARecord,  // neither blank nor a record of the format
     ShortRecord, // ends before the fields its type and count ask for
     Checksum,    // its checksum is not the one its bytes give
+    LineEnd,     // a CR without LF: what follows is read as part of the line
+    AfterEnd,    // text after the Ctrl-Z that ends a text file, not read
     // Why a conversion failed.
     Address, // a record outside the permitted address range
     Size,    // a binary input larger than the ROM
@@ -27,7 +29,8 @@ enum class Kind {
 };
 
 constexpr bool isDamage(Kind kind) {
-    return kind == Kind::NotARecord || kind == Kind::ShortRecord || kind == Kind::Checksum;
+    return kind == Kind::NotARecord || kind == Kind::ShortRecord || kind == Kind::Checksum ||
+           kind == Kind::LineEnd || kind == Kind::AfterEnd;
 }
 
 struct Diagnostic {

@@ -28,9 +28,27 @@ std::size_t InFile::readRaw(char* dst, std::size_t n) {
     return 0;
 }
 
+namespace {
+
+constexpr char kCtrlZ = 0x1A;
+
+bool onlyCtrlZ(const char* data, std::size_t n) {
+    return std::all_of(data, data + n, [](char c) { return c == kCtrlZ; });
+}
+
+} // namespace
+
+void InFile::noteCr(char next, std::uint64_t at) {
+    if (next != '\n' && next != '\r' && bareCr_ == kNoCr) bareCr_ = at;
+}
+
 std::size_t InFile::dropTextModeBytes(char* data, std::size_t n) {
-    if (const void* ctrlZ = std::memchr(data, 0x1A, n)) {
-        n = static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - data);
+    if (crEndsBlock_ && n > 0 && data[0] != kCtrlZ) noteCr(data[0], delivered_);
+    crEndsBlock_ = false;
+    if (const void* ctrlZ = std::memchr(data, kCtrlZ, n)) {
+        const auto at = static_cast<std::size_t>(static_cast<const char*>(ctrlZ) - data);
+        afterCtrlZ_ = onlyCtrlZ(data + at, n - at) ? AfterCtrlZ::Padding : AfterCtrlZ::Text;
+        n = at;
         ended_ = true;
     }
     // Close the gaps the CRs leave, a run of other bytes at a time.
@@ -42,6 +60,10 @@ std::size_t InFile::dropTextModeBytes(char* data, std::size_t n) {
         const auto length = cr ? static_cast<std::size_t>(cr - run) : left;
         if (out != run) std::memmove(out, run, length);
         out += length;
+        if (cr && cr + 1 < end)
+            noteCr(cr[1], delivered_ + static_cast<std::uint64_t>(out - data));
+        else if (cr)
+            crEndsBlock_ = !ended_; // a Ctrl-Z right after it ends the text
         run += length + (cr ? 1 : 0);
     }
     return static_cast<std::size_t>(out - data);
@@ -55,9 +77,22 @@ std::size_t InFile::read(char* dst, std::size_t n) {
             break;
         }
         if (mode_ == InputMode::Text) got = dropTextModeBytes(dst, got);
+        delivered_ += got;
         if (got > 0) return got;
     }
     return 0;
+}
+
+bool InFile::textAfterCtrlZ() {
+    char block[4096];
+    while (afterCtrlZ_ == AfterCtrlZ::Padding) {
+        const std::size_t got = readRaw(block, sizeof block);
+        if (got == 0)
+            afterCtrlZ_ = AfterCtrlZ::None; // padding to the end
+        else if (!onlyCtrlZ(block, got))
+            afterCtrlZ_ = AfterCtrlZ::Text;
+    }
+    return afterCtrlZ_ == AfterCtrlZ::Text;
 }
 
 OutFile::OutFile(FileDescriptor fd, OutputMode mode)

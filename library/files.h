@@ -41,9 +41,19 @@ class InFile {
     // The reason (an errno value) of the first read that failed; 0 if none did.
     int error() const { return error_; }
 
+    // What text mode loses without a trace in the bytes it delivers, for a reader
+    // that tells of it. The first CR followed by neither LF nor CR (nor the end):
+    // the place among the delivered bytes where it was dropped, kNoCr if none was.
+    static constexpr std::uint64_t kNoCr = ~std::uint64_t{0};
+    std::uint64_t firstBareCr() const { return bareCr_; }
+    // Whether bytes other than Ctrl-Z follow the Ctrl-Z that ended the input,
+    // reading the rest of the input to tell; false if no Ctrl-Z ended it.
+    bool textAfterCtrlZ();
+
   private:
     std::size_t readRaw(char* dst, std::size_t n);
     std::size_t dropTextModeBytes(char* data, std::size_t n);
+    void noteCr(char next, std::uint64_t at);
 
     FileDescriptor fd_;
     InputMode mode_;
@@ -52,6 +62,11 @@ class InFile {
     std::size_t headAt_ = 0;
     bool ended_ = false;
     int error_ = 0;
+    std::uint64_t delivered_ = 0; // bytes read() has delivered
+    std::uint64_t bareCr_ = kNoCr;
+    bool crEndsBlock_ = false; // the last block read ended in a CR, its next byte unseen
+    // After a Ctrl-Z: no Ctrl-Z yet, only Ctrl-Z seen so far, or other bytes seen.
+    enum class AfterCtrlZ { None, Padding, Text } afterCtrlZ_ = AfterCtrlZ::None;
 };
 
 class OutFile {

@@ -6,8 +6,15 @@
 
 namespace pelrec {
 
-LineReader::LineReader(InFile& in)
-    : in_(in), crEndsLine_(in.mode() == InputMode::Binary), buffer_(new char[kCapacity]) {}
+namespace {
+
+constexpr char kCtrlZ = 0x1A;
+
+} // namespace
+
+LineReader::LineReader(InFile& in, Diagnostics* sink)
+    : in_(in), crEndsLine_(in.mode() == InputMode::Binary), buffer_(new char[kCapacity]),
+      sink_(sink) {}
 
 void LineReader::fill() {
     if (inputEnded_ || end_ - begin_ >= kLookAhead) return;
@@ -24,12 +31,47 @@ void LineReader::fill() {
     }
 }
 
+// A line of nothing but Ctrl-Z to the end of the input.
+bool LineReader::atPadding(const char* text, std::size_t available) const {
+    return atLineStart_ && inputEnded_ && text[0] == kCtrlZ &&
+           std::all_of(text, text + available, [](char c) { return c == kCtrlZ; });
+}
+
+void LineReader::tellBareCr(const Piece& piece) {
+    if (crEndsLine_) {
+        // Binary mode keeps the CR in the line; one at the line's end ends nothing.
+        const std::size_t within = std::min(piece.length, piece.lineLength);
+        for (std::size_t i = 0; i < within; ++i)
+            if (piece.text[i] == '\r' && i + 1 < piece.lineLength && piece.text[i + 1] != '\r') {
+                crTold_ = true;
+                break;
+            }
+    } else {
+        crTold_ = in_.firstBareCr() < delivered_ + piece.length;
+    }
+    if (crTold_)
+        sink_->report({piece.line, Severity::Warning, Kind::LineEnd,
+                       "CR without LF: what follows is read as part of this line"});
+}
+
+void LineReader::tellEnd() {
+    if (endTold_) return;
+    endTold_ = true;
+    if (in_.textAfterCtrlZ())
+        sink_->report({line_, Severity::Warning, Kind::AfterEnd,
+                       "text after Ctrl-Z, which ends the file, is not read"});
+}
+
 bool LineReader::next(Piece& piece) {
     fill();
     const std::size_t available = end_ - begin_;
-    if (available == 0) return false;
-
     const char* text = buffer_.get() + begin_;
+    if (available == 0 || (sink_ != nullptr && atPadding(text, available))) {
+        if (sink_ != nullptr) tellEnd();
+        begin_ = end_;
+        return false;
+    }
+
     const std::size_t window = std::min(available, kLookAhead);
     const char* lf = static_cast<const char*>(std::memchr(text, '\n', window));
     std::size_t lineLength = lf ? static_cast<std::size_t>(lf - text) : window;
@@ -44,6 +86,8 @@ bool LineReader::next(Piece& piece) {
     piece.startsLine = atLineStart_;
     atLineStart_ = text[piece.length - 1] == '\n';
     if (atLineStart_) ++line_;
+    if (sink_ != nullptr && !crTold_) tellBareCr(piece);
+    delivered_ += piece.length;
     begin_ += piece.length;
     return true;
 }

@@ -5,12 +5,19 @@
 // line arrives as several pieces and a record may start only where a piece does.
 // A record longer than one read still takes its fields from the rest of its own
 // line, so every piece also shows what follows it up to the line's end.
+//
+// Given a sink, the reader also tells it what the line ends hide: a CR alone,
+// which ends no line, so that what follows it is read as the same line, and
+// text after the Ctrl-Z that ends a text-mode input, which is not read. A run
+// of Ctrl-Z at the very end (padding) ends the input in either mode, untold.
 #ifndef PELREC_LINEREADER_H
 #define PELREC_LINEREADER_H
 
+#include "diagnostics.h"
 #include "files.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 namespace pelrec {
@@ -36,7 +43,7 @@ class LineReader {
 
     // In binary mode a CR right before the LF belongs to the line end; text mode
     // has dropped every CR already.
-    explicit LineReader(InFile& in);
+    explicit LineReader(InFile& in, Diagnostics* sink = nullptr);
 
     // The next piece; false at the end of the input. The piece's text lies in the
     // reader's buffer and stays valid until the next call.
@@ -49,6 +56,9 @@ class LineReader {
     static constexpr std::size_t kBlockSize = 1 << 16;
     static constexpr std::size_t kCapacity = kBlockSize + kLookAhead;
     void fill(); // keeps at least kLookAhead characters ahead unless the input ends
+    bool atPadding(const char* text, std::size_t available) const;
+    void tellBareCr(const Piece& piece);
+    void tellEnd();
 
     InFile& in_;
     bool crEndsLine_;
@@ -58,6 +68,10 @@ class LineReader {
     bool inputEnded_ = false;
     std::size_t line_ = 1;
     bool atLineStart_ = true;
+    Diagnostics* sink_;
+    std::uint64_t delivered_ = 0; // characters of the pieces before this one
+    bool crTold_ = false;         // a bare CR is told once: the rest is one line anyway
+    bool endTold_ = false;
 };
 
 } // namespace pelrec

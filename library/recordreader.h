@@ -26,7 +26,7 @@ template <class FormatDecoder> class RecordReader {
     using Record = typename Decoder::Record;
 
     explicit RecordReader(InFile& in, Decoder decoder = Decoder(), Diagnostics* sink = nullptr)
-        : lines_(in), decoder_(decoder), sink_(sink) {}
+        : lines_(in, sink), decoder_(decoder), sink_(sink) {}
 
     // The next record; false at the end of the input or after a read error. The
     // record's text lies in the reader's buffer, valid until the next call.

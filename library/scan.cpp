@@ -26,6 +26,8 @@ class Tally : public Diagnostics {
         case Kind::Checksum:
             ++summary_.checksums;
             break;
+        case Kind::LineEnd:
+        case Kind::AfterEnd:
         case Kind::Address:
         case Kind::Size:
         case Kind::Content:

@@ -309,6 +309,99 @@ const Case kCases[] = {
              "pelrec convert --strict twice.hex -o out.mot; s=$?; rm twice.hex; exit $s",
      .status = 3,
      .err = "pelrec: twice.hex:2: 0x0-0x0 already set by twice.hex:1\n"},
+    // Line ends that hide data. Lines ending in a bare CR read as one line, as
+    // the library reads them (its bytes are written), with a warning; --strict
+    // and check refuse them. CR LF hides nothing.
+    {.name = "CrOnlyHex",
+     .line = "printf ':0100000055AA\\r:010001006698\\r:00000001FF\\r' >cr.hex && "
+             "pelrec convert cr.hex -o out.mot",
+     .holding = {{"out.mot", "S20500000055A5\n"}},
+     .err = "pelrec: cr.hex:1: warning: CR without LF: what follows is read as part of this "
+            "line\n"},
+    {.name = "CrOnlyHexStrict",
+     .line = "printf ':0100000055AA\\r:010001006698\\r:00000001FF\\r' >cr.hex && "
+             "pelrec convert --strict cr.hex -o out.mot; s=$?; rm cr.hex; exit $s",
+     .status = 3,
+     .err = "pelrec: cr.hex:1: CR without LF: what follows is read as part of this line\n"},
+    {.name = "CrOnlyHexCheck",
+     .line = "printf ':0100000055AA\\r:010001006698\\r:00000001FF\\r' >cr.hex && "
+             "pelrec check cr.hex; s=$?; rm cr.hex; exit $s",
+     .status = 3,
+     .err = "pelrec: cr.hex:1: CR without LF: what follows is read as part of this line\n"},
+    {.name = "CrOnlySRecords",
+     .line = "printf 'S104000055A6\\rS10400016694\\rS9030000FC\\r' >cr.mot && "
+             "pelrec convert cr.mot -o out.hex",
+     .holding = {{"out.hex", ":020000020000FC\r\n:0100000055AA\r\n"}},
+     .err = "pelrec: cr.mot:1: warning: CR without LF: what follows is read as part of this "
+            "line\n"},
+    {.name = "CrOnlySRecordsStrict",
+     .line = "printf 'S104000055A6\\rS10400016694\\rS9030000FC\\r' >cr.mot && "
+             "pelrec convert --strict cr.mot -o out.hex; s=$?; rm cr.mot; exit $s",
+     .status = 3,
+     .err = "pelrec: cr.mot:1: CR without LF: what follows is read as part of this line\n"},
+    {.name = "CrOnlySRecordsCheck",
+     .line = "printf 'S104000055A6\\rS10400016694\\rS9030000FC\\r' >cr.mot && "
+             "pelrec check cr.mot; s=$?; rm cr.mot; exit $s",
+     .status = 3,
+     .err = "pelrec: cr.mot:1: CR without LF: what follows is read as part of this line\n"},
+    // A CR in the middle of a later line is told at that line.
+    {.name = "BareCrOnALaterLine",
+     .line = "printf ':0100000055AA\\r\\n:010001006698\\r:00000001FF\\r\\n' >mid.hex && "
+             "pelrec check mid.hex; s=$?; rm mid.hex; exit $s",
+     .status = 3,
+     .err = "pelrec: mid.hex:2: CR without LF: what follows is read as part of this line\n"},
+    {.name = "CrLfHexStrict",
+     .line = "pelrec convert --strict pattern40.hex -o out.mot && pelrec check pattern40.hex",
+     .sameAs = {{"out.mot", "pattern40.mot"}}},
+    {.name = "CrLfSRecordsStrict",
+     .line = "printf 'S104000055A6\\r\\nS9030000FC\\r\\n' >crlf.mot && "
+             "pelrec convert --strict crlf.mot -o out.hex && pelrec check crlf.mot",
+     .holding = {{"out.hex", ":020000020000FC\r\n:0100000055AA\r\n:00000001FF\r\n"}}},
+    // A run of Ctrl-Z at a file's end is padding, in either format; text after a
+    // Ctrl-Z is not: Intel HEX ends at the Ctrl-Z (a warning tells what is lost),
+    // S-records read it as a line of their own.
+    {.name = "CtrlZPaddingHex",
+     .line = "printf ':0100000055AA\\r\\n:00000001FF\\r\\n\\032\\032\\032' >z.hex && "
+             "pelrec convert --strict z.hex -o out.mot && pelrec check z.hex",
+     .holding = {{"out.mot", "S20500000055A5\nS804000000FB\n"}}},
+    {.name = "CtrlZPaddingSRecords",
+     .line = "printf 'S104000055A6\\r\\nS9030000FC\\r\\n\\032\\032' >z.mot && "
+             "pelrec convert --strict z.mot -o out.hex && pelrec check z.mot",
+     .holding = {{"out.hex", ":020000020000FC\r\n:0100000055AA\r\n:00000001FF\r\n"}}},
+    {.name = "CtrlZPaddingAfterTheLastRecordsLine",
+     .line = "printf 'S104000055A6\\r\\nS9030000FC\\032' >z.mot && "
+             "pelrec convert z.mot -o out.hex && pelrec check z.mot",
+     .holding = {{"out.hex", ":020000020000FC\r\n:0100000055AA\r\n:00000001FF\r\n"}}},
+    {.name = "RecordsAfterCtrlZHex",
+     .line = "printf ':0100000055AA\\r\\n\\032:010001006698\\r\\n:00000001FF\\r\\n' >zm.hex && "
+             "pelrec convert zm.hex -o out.mot",
+     .holding = {{"out.mot", "S20500000055A5\n"}},
+     .err = "pelrec: zm.hex:2: warning: text after Ctrl-Z, which ends the file, is not read\n"},
+    {.name = "RecordsAfterCtrlZHexStrict",
+     .line = "printf ':0100000055AA\\r\\n\\032:010001006698\\r\\n:00000001FF\\r\\n' >zm.hex && "
+             "pelrec convert --strict zm.hex -o out.mot; s=$?; rm zm.hex; exit $s",
+     .status = 3,
+     .err = "pelrec: zm.hex:2: text after Ctrl-Z, which ends the file, is not read\n"},
+    {.name = "RecordsAfterCtrlZHexCheck",
+     .line = "printf ':0100000055AA\\r\\n\\032\\032\\r\\n' >zm.hex && "
+             "pelrec check zm.hex; s=$?; rm zm.hex; exit $s",
+     .status = 3,
+     .err = "pelrec: zm.hex:2: text after Ctrl-Z, which ends the file, is not read\n"},
+    {.name = "RecordsAfterCtrlZSRecords",
+     .line = "printf 'S104000055A6\\n\\032S10400016694\\nS9030000FC\\n' >zm.mot && "
+             "pelrec convert zm.mot -o out.hex",
+     .holding = {{"out.hex", ":020000020000FC\r\n:0100000055AA\r\n:00000001FF\r\n"}},
+     .err = "pelrec: zm.mot:2: warning: not a record\n"},
+    {.name = "RecordsAfterCtrlZSRecordsStrict",
+     .line = "printf 'S104000055A6\\n\\032\\nS10400016694\\nS9030000FC\\n' >zm.mot && "
+             "pelrec convert --strict zm.mot -o out.hex; s=$?; rm zm.mot; exit $s",
+     .status = 3,
+     .err = "pelrec: zm.mot:2: not a record\n"},
+    {.name = "RecordsAfterCtrlZSRecordsCheck",
+     .line = "printf 'S104000055A6\\n\\032S10400016694\\nS9030000FC\\n' >zm.mot && "
+             "pelrec check zm.mot; s=$?; rm zm.mot; exit $s",
+     .status = 3,
+     .err = "pelrec: zm.mot:2: not a record\n"},
     // Lenient damage: a few warnings, then a count.
     {.name = "WarningsCapped",
      .line = "{ for i in 1 2 3 4 5 6 7; do echo junk; done; cat pattern40.hex; } >many.hex && "

@@ -142,7 +142,21 @@ const testing::DamageCase kDamageCases[] = {
      .told = {"1: not a record", "2: not a record", "3: not a record"},
      .records = 0},
     // Read as a record, as m2h always has, but no type of the format.
-    {.name = "ALetterForAType", .text = "SA0300FC\n", .told = {"1: not a record"}, .records = 1},
+    {.name = "ALetterForAType",
+     .text = "SA0300FC\n",
+     .told = {"1: not a record"},
+     .records = 1}, // What the line ends hide: a CR that ends no line; a run of Ctrl-Z at the
+    // end is padding, a Ctrl-Z before more text a line that is no record.
+    {.name = "CrOnlyLineEnds",
+     .text = "S9030000FC\rS9030000FC\r",
+     .told = {"1: CR without LF: what follows is read as part of this line"},
+     .records = 1},
+    {.name = "CrsBeforeTheLineEnd", .text = "S9030000FC\r\r\n", .told = {}, .records = 1},
+    {.name = "CtrlZPadding", .text = "S9030000FC\r\n\x1A\x1A\x1A", .told = {}, .records = 1},
+    {.name = "CtrlZBeforeMoreText",
+     .text = "\x1A\nS9030000FC\n\x1A\r\n",
+     .told = {"1: not a record", "3: not a record"},
+     .records = 1},
 };
 
 class SRecordDamage : public ::testing::TestWithParam<testing::DamageCase> {};
