@@ -40,9 +40,12 @@ bool LineReader::atPadding(const char* text, std::size_t available) const {
 void LineReader::tellBareCr(const Piece& piece) {
     if (crEndsLine_) {
         // Binary mode keeps the CR in the line; one at the line's end ends nothing.
-        const std::size_t within = std::min(piece.length, piece.lineLength);
-        for (std::size_t i = 0; i < within; ++i)
-            if (piece.text[i] == '\r' && i + 1 < piece.lineLength && piece.text[i + 1] != '\r') {
+        const char* end = piece.text + std::min(piece.length, piece.lineLength);
+        for (const char* cr = piece.text;
+             (cr = static_cast<const char*>(
+                  std::memchr(cr, '\r', static_cast<std::size_t>(end - cr)))) != nullptr;
+             ++cr)
+            if (cr + 1 < piece.text + piece.lineLength && cr[1] != '\r') {
                 crTold_ = true;
                 break;
             }
