@@ -27,6 +27,13 @@ void complainAt(const Image& image, std::uint32_t address, const InputNames& nam
     std::fputs(("pelrec: " + (place.empty() ? "" : place + ": ") + what + "\n").c_str(), stderr);
 }
 
+// The first data byte at or past limit, for the message that names it.
+std::uint32_t firstDataFrom(const Image& image, std::uint32_t limit) {
+    for (const Range& r : image.ranges())
+        if (r.last >= limit) return std::max(r.first, limit);
+    return limit;
+}
+
 // A binary output's size: the ROM named, which every data byte must lie in,
 // else the smallest that holds the highest one. Nothing, and told, when the
 // data does not fit.
@@ -36,18 +43,13 @@ std::optional<std::uint32_t> binarySize(const Image& image, const ConvertSetting
     const std::uint64_t end = span ? std::uint64_t{span->last} + 1 : 0;
     if (s.rom != 0) {
         if (end <= s.rom) return s.rom;
-        std::uint32_t past = 0;
-        for (const Range& r : image.ranges())
-            if (r.last >= s.rom) {
-                past = std::max(r.first, s.rom);
-                break;
-            }
+        const std::uint32_t past = firstDataFrom(image, s.rom);
         complainAt(image, past, names,
                    "data at " + addressText(past) + " lies past the " + romText(s.rom) + " ROM");
         return std::nullopt;
     }
     if (const std::optional<std::uint32_t> rom = smallestRomFor(end)) return *rom;
-    const std::uint32_t past = std::max(span->first, static_cast<std::uint32_t>(kMaxBinaryBytes));
+    const std::uint32_t past = firstDataFrom(image, static_cast<std::uint32_t>(kMaxBinaryBytes));
     complainAt(image, past, names,
                "data at " + addressText(past) +
                    " lies past 16 MiB, the most a binary output holds; --crop or --base "

@@ -297,6 +297,15 @@ const Case kCases[] = {
      .status = 5,
      .err = "pelrec: g.mot:1: data at 0x1000000 lies past 16 MiB, the most a binary output "
             "holds; --crop or --base keeps less\n"},
+    // Flash at 0 and configuration words far above: the message names the first
+    // byte past 16 MiB, not the limit.
+    {.name = "BinaryWithDataFarAboveItsFlash",
+     .line =
+         "printf ':0100000011EE\\n:020000041000EA\\n:01100000AA45\\n:00000001FF\\n' >nrf.hex && "
+         "pelrec convert nrf.hex -o out.bin; s=$?; rm nrf.hex; exit $s",
+     .status = 5,
+     .err = "pelrec: nrf.hex:3: data at 0x10001000 lies past 16 MiB, the most a binary output "
+            "holds; --crop or --base keeps less\n"},
     // Bytes an input sets twice: the later stands, with a warning; --strict
     // and check refuse them, naming both lines.
     {.name = "OverlapInsideAnInput",
