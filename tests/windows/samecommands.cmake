@@ -86,6 +86,12 @@ foreach(line IN LISTS lines)
                     OUTPUT_FILE ${WORK}/${side}/streams/${number}.out
                     ERROR_FILE ${WORK}/${side}/streams/${number}.err RESULT_VARIABLE status)
     file(READ ${WORK}/${side}/streams/${number}.err errors)
+    # Messages name a file as the command line gave it: with the line's
+    # backslashes on Windows.
+    if(side STREQUAL windows AND backslashes)
+      string(REPLACE "\\" "/" errors "${errors}")
+      file(WRITE ${WORK}/${side}/streams/${number}.err "${errors}")
+    endif()
     file(APPEND ${WORK}/${side}.transcript "$ ${line}\n${errors}status ${status}\n")
   endforeach()
 endforeach()
