@@ -224,6 +224,10 @@ int mergeFiles(const ConvertSettings& settings) {
     std::optional<Destination> destination = outputs.open(settings.output);
     if (!destination) return kExitFile;
     Image image(settings.overlap);
+    std::uint64_t textBytes = 0;
+    for (std::size_t i = 0; i < sources.size(); ++i)
+        if (formats[i] != Format::Binary) textBytes += sources[i].size();
+    reserveForText(image, textBytes);
     for (std::size_t i = 0; i < sources.size(); ++i) {
         const InputOptions options{formats[i], inputs[i].at.value_or(settings.base.value_or(0)),
                                    settings.crops, static_cast<std::uint32_t>(i), settings.strict};

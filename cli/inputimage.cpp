@@ -132,6 +132,11 @@ std::string addressText(std::uint64_t address) {
     return text;
 }
 
+void reserveForText(Image& image, std::uint64_t textBytes) {
+    // Two hex digits a byte; a record of one byte takes at least 11 characters.
+    image.reserve(memorySize(textBytes / 2), memorySize(textBytes / 11));
+}
+
 InputRead readInput(Source& source, const std::string& path, const InputOptions& options,
                     Image& image, RecordTaker* also) {
     InputRead read;
@@ -144,10 +149,7 @@ InputRead readInput(Source& source, const std::string& path, const InputOptions&
         return read;
     }
     InFile in = source.read(readMode(read.format));
-    // Room for what a text file's size says it holds, taken once: growing the
-    // image as it comes costs more than reading it.
-    if (read.format != Format::Binary)
-        image.reserve(memorySize(in.size() / 2), memorySize(in.size() / 11));
+    if (read.format != Format::Binary) reserveForText(image, in.size());
     Result result = kOk;
     switch (read.format) {
     case Format::Binary:

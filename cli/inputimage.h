@@ -58,6 +58,12 @@ struct InputRead {
 InputRead readInput(Source& source, const std::string& path, const InputOptions& options,
                     Image& image, RecordTaker* also = nullptr);
 
+// Room in the image for what text files of that many bytes hold, taken before
+// they are read: growing the image as they come costs more than reading them.
+// A merge takes it for all its inputs at once, else each would copy what the
+// earlier ones put.
+void reserveForText(Image& image, std::uint64_t textBytes);
+
 // "0x8000000": an address as the command's messages write it.
 std::string addressText(std::uint64_t address);
 

@@ -124,8 +124,8 @@ std::string displayName(const std::string& path) {
     return path == "-" ? "standard input" : path;
 }
 
-Source::Source(FileDescriptor fd, std::string name, FileId id, bool stream)
-    : fd_(std::move(fd)), name_(std::move(name)), id_(id), stream_(stream),
+Source::Source(FileDescriptor fd, std::string name, FileId id, std::uint64_t size, bool stream)
+    : fd_(std::move(fd)), name_(std::move(name)), id_(id), size_(size), stream_(stream),
       head_(std::make_shared<std::string>()) {}
 
 std::optional<Source> Source::open(const std::string& path) {
@@ -143,7 +143,12 @@ std::optional<Source> Source::open(const std::string& path) {
     }
     // Kernel files say they are empty and still have bytes to read: streams.
     const bool stream = path == "-" || status->kind != FileKind::Regular || status->size == 0;
-    return Source(std::move(fd), name, status->id, stream);
+    return Source(std::move(fd), name, status->id, stream ? 0 : status->size, stream);
+}
+
+std::uint64_t Source::size() const {
+    if (held_) return head_->size();
+    return stream_ ? 0 : size_;
 }
 
 std::string_view Source::head(std::size_t n) {

@@ -37,6 +37,8 @@ class Source {
     // Whether read() may be called again and size() is known: a regular file,
     // or a stream held whole.
     bool rereadable() const { return !stream_; }
+    // The bytes of a file or of a stream held whole; 0 for another stream.
+    std::uint64_t size() const;
 
     // Up to n of the first bytes, for telling the format, without using them
     // up: read() still delivers them. Reads a stream until it has n bytes or
@@ -58,12 +60,13 @@ class Source {
     bool hold(std::size_t limit);
 
   private:
-    Source(FileDescriptor fd, std::string name, FileId id, bool stream);
+    Source(FileDescriptor fd, std::string name, FileId id, std::uint64_t size, bool stream);
     bool readHead(std::size_t n, std::size_t limit);
 
     FileDescriptor fd_;
     std::string name_;
     FileId id_;
+    std::uint64_t size_; // a file's, when opened
     bool stream_;
     bool held_ = false;
     bool ended_ = false;                // a stream has been read ahead to its end

@@ -62,7 +62,7 @@ struct RawConflict {
 void Image::resolveOverlaps() const {
     std::stable_sort(pieces_.begin(), pieces_.end(),
                      [](const Piece& a, const Piece& b) { return a.first < b.first; });
-    std::vector<Piece> settled;
+    LargeBuffer<Piece> settled;
     std::vector<RawConflict> raw;
     std::vector<std::size_t> active;
     std::size_t next = 0;
@@ -128,7 +128,7 @@ void Image::resolveOverlaps() const {
 // Lays the pool out in address order, so that every run of adjacent pieces is
 // one stretch of memory, and drops the bytes no piece uses any more.
 void Image::compact() const {
-    std::vector<unsigned char> pool;
+    LargeBuffer<unsigned char> pool;
     std::uint64_t size = 0;
     for (const Piece& p : pieces_) size += std::uint64_t{p.last} - p.first + 1;
     pool.reserve(memorySize(size));
@@ -204,7 +204,7 @@ std::vector<Span> disjointSpans(std::vector<Span> spans) {
 void Image::crop(const std::vector<Span>& spans) {
     settle();
     const std::vector<Span> keep = disjointSpans(spans);
-    std::vector<Piece> kept;
+    LargeBuffer<Piece> kept;
     std::size_t s = 0;
     for (const Piece& p : pieces_) {
         while (s < keep.size() && keep[s].last < p.first) ++s;

@@ -11,6 +11,7 @@
 #ifndef PELREC_IMAGE_H
 #define PELREC_IMAGE_H
 
+#include "largebuffer.h"
 #include "memorysize.h"
 
 #include <algorithm>
@@ -121,8 +122,8 @@ class Image {
     Overlap overlap_;
     std::optional<std::uint32_t> start_;
     // Settling rewrites the pieces in place; callers see only its outcome.
-    mutable std::vector<unsigned char> pool_;
-    mutable std::vector<Piece> pieces_;
+    mutable LargeBuffer<unsigned char> pool_;
+    mutable LargeBuffer<Piece> pieces_;
     mutable std::vector<Conflict> conflicts_;
     mutable std::vector<Range> ranges_;
     mutable bool sorted_ = true;      // pieces in address order, none overlapping

@@ -5,13 +5,14 @@
 
 namespace pelrec {
 
-RomImage::RomImage(std::uint32_t bytes) : huge_(bytes >= kHugeFrom ? mapHugePage(bytes) : nullptr) {
+RomImage::RomImage(std::uint32_t bytes)
+    : bytes_(bytes), huge_(bytes >= kHugeFrom ? mapHugePages(bytes) : nullptr) {
     if (huge_ == nullptr) plain_.reset(new unsigned char[bytes]);
     std::memset(data(), 0xFF, bytes);
 }
 
 RomImage::~RomImage() {
-    if (huge_ != nullptr) unmapHugePage(huge_);
+    if (huge_ != nullptr) unmapHugePages(huge_, bytes_);
 }
 
 } // namespace pelrec

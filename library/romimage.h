@@ -33,6 +33,7 @@ class RomImage {
     // The smallest image for which the huge page measurably pays.
     static constexpr std::uint32_t kHugeFrom = kMaxRom / 2;
 
+    std::uint32_t bytes_;
     unsigned char* huge_;
     std::unique_ptr<unsigned char[]> plain_;
 };

@@ -99,11 +99,13 @@ bool writeAll(const FileDescriptor& fd, const char* data, std::size_t n);
 // Empties the file; false if the system refuses.
 bool truncateFile(const FileDescriptor& fd);
 
-// One huge page of memory, aligned to its size, of which the first `used` bytes
-// are to be used; nullptr where the system offers none.
+// Memory in huge pages, aligned to their size, enough for `used` bytes (whole
+// pages of it mapped); nullptr where the system offers none or has no room.
+// Where it offers none, the call always gives nullptr.
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
-unsigned char* mapHugePage(std::size_t used);
-void unmapHugePage(unsigned char* page);
+bool hugePagesOffered();
+unsigned char* mapHugePages(std::size_t used);
+void unmapHugePages(unsigned char* pages, std::size_t used);
 
 } // namespace pelrec
 

@@ -107,26 +107,39 @@ bool truncateFile(const FileDescriptor& fd) {
     return ::ftruncate(fd.get(), 0) == 0;
 }
 
-unsigned char* mapHugePage(std::size_t used) {
-    void* mapped =
-        ::mmap(nullptr, 2 * kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+bool hugePagesOffered() {
+    return true;
+}
+
+namespace {
+std::size_t wholeHugePages(std::size_t used) {
+    return (used + kHugePage - 1) / kHugePage * kHugePage;
+}
+} // namespace
+
+unsigned char* mapHugePages(std::size_t used) {
+    const std::size_t size = wholeHugePages(used);
+    if (size < used || size > SIZE_MAX - kHugePage) return nullptr;
+    void* mapped = ::mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED) return nullptr;
-    // Keep one aligned huge page of the two mapped, and give back the rest.
+    // Keep the aligned pages of those mapped, and give back the rest.
     const auto start = reinterpret_cast<std::uintptr_t>(mapped);
     const std::uintptr_t aligned = (start + kHugePage - 1) & ~(kHugePage - 1);
     if (aligned != start) ::munmap(mapped, aligned - start);
-    ::munmap(reinterpret_cast<void*>(aligned + kHugePage), start + kHugePage - aligned);
-    auto* page = reinterpret_cast<unsigned char*>(aligned);
-    ::madvise(page, kHugePage, MADV_HUGEPAGE); // only a hint
-    // AddressSanitizer sees the end of a plain allocation by itself; in the huge
-    // page it is told.
-    ASAN_POISON_MEMORY_REGION(page + used, kHugePage - used);
-    return page;
+    ::munmap(reinterpret_cast<void*>(aligned + size), start + kHugePage - aligned);
+    auto* pages = reinterpret_cast<unsigned char*>(aligned);
+    ::madvise(pages, size, MADV_HUGEPAGE); // only a hint
+    // AddressSanitizer sees the end of a plain allocation by itself; in huge
+    // pages it is told.
+    ASAN_POISON_MEMORY_REGION(pages + used, size - used);
+    return pages;
 }
 
-void unmapHugePage(unsigned char* page) {
-    ASAN_UNPOISON_MEMORY_REGION(page, kHugePage);
-    ::munmap(page, kHugePage);
+void unmapHugePages(unsigned char* pages, std::size_t used) {
+    const std::size_t size = wholeHugePages(used);
+    ASAN_UNPOISON_MEMORY_REGION(pages, size);
+    ::munmap(pages, size);
 }
 
 } // namespace pelrec

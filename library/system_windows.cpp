@@ -250,10 +250,14 @@ bool truncateFile(const FileDescriptor& fd) {
     return ::_chsize(fd.get(), 0) == 0;
 }
 
-unsigned char* mapHugePage(std::size_t) {
+bool hugePagesOffered() {
+    return false;
+}
+
+unsigned char* mapHugePages(std::size_t) {
     return nullptr;
 }
 
-void unmapHugePage(unsigned char*) {}
+void unmapHugePages(unsigned char*, std::size_t) {}
 
 } // namespace pelrec

@@ -290,5 +290,29 @@ TEST(Image, RandomOrderGivesWhatAByteMapGives) {
     }
 }
 
+// Megabytes of records, put high half first so that settling moves them all:
+// the pool and the pieces grow from the heap into huge pages and are laid out
+// again there, and every byte keeps its place.
+TEST(Image, MegabytesGrownAndSettledKeepEveryByte) {
+    constexpr std::uint32_t kRecord = 32, kRecords = 3 << 16; // 6 MiB
+    std::vector<unsigned char> bytes(std::size_t{kRecord} * kRecords);
+    std::mt19937 random(4);
+    for (auto& b : bytes) b = static_cast<unsigned char>(random());
+    Image image;
+    for (std::uint32_t half : {1u, 0u})
+        for (std::uint32_t r = half * kRecords / 2; r < (half + 1) * kRecords / 2; ++r)
+            image.put(0x08000000 + r * kRecord, bytes.data() + std::size_t{r} * kRecord, kRecord,
+                      {0, r + 1});
+    const Image copy = image;
+    for (const Image* settled : std::vector<const Image*>{&image, &copy}) {
+        ASSERT_EQ(settled->ranges().size(), 1u);
+        const Range& all = settled->ranges().front();
+        EXPECT_EQ(all.first, 0x08000000u);
+        ASSERT_EQ(all.size(), bytes.size());
+        EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), all.data));
+        EXPECT_EQ(settled->originOf(0x08000000 + 5 * kRecord), (Origin{0, 6}));
+    }
+}
+
 } // namespace
 } // namespace pelrec
