@@ -37,6 +37,25 @@ bool LineReader::atPadding(const char* text, std::size_t available) const {
            std::all_of(text, text + available, [](char c) { return c == kCtrlZ; });
 }
 
+// A line that starts with a run of Ctrl-Z longer than the look-ahead may still
+// be padding: the run is followed to its end. Whole reads of the run after the
+// line's first read start no record and tell nothing, so they are dropped,
+// which keeps every later read of the line where it was.
+void LineReader::followCtrlZRun() {
+    const auto allCtrlZ = [this] {
+        return std::all_of(buffer_.get() + begin_, buffer_.get() + end_,
+                           [](char c) { return c == kCtrlZ; });
+    };
+    while (!inputEnded_ && end_ - begin_ >= 2 * kReadSize && allCtrlZ()) {
+        const std::size_t keep = begin_ + kReadSize;
+        const std::size_t drop = (end_ - keep) / kReadSize * kReadSize;
+        std::memmove(buffer_.get() + keep, buffer_.get() + keep + drop, end_ - keep - drop);
+        end_ -= drop;
+        delivered_ += drop;
+        fill();
+    }
+}
+
 void LineReader::tellBareCr(const Piece& piece) {
     if (crEndsLine_) {
         // Binary mode keeps the CR in the line; one at the line's end ends nothing.
@@ -67,6 +86,8 @@ void LineReader::tellEnd() {
 
 bool LineReader::next(Piece& piece) {
     fill();
+    if (sink_ != nullptr && atLineStart_ && begin_ < end_ && buffer_[begin_] == kCtrlZ)
+        followCtrlZRun();
     const std::size_t available = end_ - begin_;
     const char* text = buffer_.get() + begin_;
     if (available == 0 || (sink_ != nullptr && atPadding(text, available))) {

@@ -57,6 +57,7 @@ class LineReader {
     static constexpr std::size_t kCapacity = kBlockSize + kLookAhead;
     void fill(); // keeps at least kLookAhead characters ahead unless the input ends
     bool atPadding(const char* text, std::size_t available) const;
+    void followCtrlZRun();
     void tellBareCr(const Piece& piece);
     void tellEnd();
 

@@ -381,6 +381,18 @@ const Case kCases[] = {
      .line = "printf 'S104000055A6\\r\\nS9030000FC\\032' >z.mot && "
              "pelrec convert z.mot -o out.hex && pelrec check z.mot",
      .holding = {{"out.hex", ":020000020000FC\r\n:0100000055AA\r\n:00000001FF\r\n"}}},
+    // Padding longer than the reader looks ahead is padding still; a long run
+    // with text after it is a line as before, read a piece at a time.
+    {.name = "LongCtrlZPaddingSRecords",
+     .line = "{ printf 'S104000055A6\\r\\nS9030000FC\\r\\n'; head -c 70000 /dev/zero | tr '\\0' "
+             "'\\032'; } >z.mot && pelrec convert --strict z.mot -o out.hex && pelrec check z.mot",
+     .holding = {{"out.hex", ":020000020000FC\r\n:0100000055AA\r\n:00000001FF\r\n"}}},
+    {.name = "LongCtrlZRunBeforeARecordSRecords",
+     .line = "{ printf 'S104000055A6\\n'; head -c 75900 /dev/zero | tr '\\0' '\\032'; "
+             "printf 'S10400016694\\nS9030000FC\\n'; } >zr.mot && pelrec convert zr.mot -o out.hex",
+     .holding = {{"out.hex",
+                  ":020000020000FC\r\n:0100000055AA\r\n:010001006698\r\n:00000001FF\r\n"}},
+     .err = "pelrec: zr.mot:2: warning: not a record\n"},
     {.name = "RecordsAfterCtrlZHex",
      .line = "printf ':0100000055AA\\r\\n\\032:010001006698\\r\\n:00000001FF\\r\\n' >zm.hex && "
              "pelrec convert zm.hex -o out.mot",
