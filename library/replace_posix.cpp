@@ -328,8 +328,14 @@ bool Replacement::giveAttributes(Failure& failure) {
 
 bool Replacements::addOne(Replacement&& replacement, Failure& failure) {
     if (!replacement.giveAttributes(failure)) return false;
-    // Starts the bytes on their way to the disk while the command goes on.
-    ::sync_file_range(replacement.temp_.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    // Once there are several, each new file starts on its way to the disk while
+    // the command goes on. One alone is synced at once, where the extra call
+    // would only add a wait.
+    const auto startWriting = [](const Replacement& r) {
+        ::sync_file_range(r.temp_.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    };
+    if (pending_.size() == 1) startWriting(pending_.front());
+    if (!pending_.empty()) startWriting(replacement);
     pending_.push_back(std::move(replacement));
     return true;
 }

@@ -5,6 +5,20 @@
 #include <cerrno>
 
 namespace pelrec {
+namespace {
+
+// Process-wide by nature: the three standard descriptors.
+bool gClosed[3] = {false, false, false};
+
+} // namespace
+
+void markClosed(int fd) {
+    gClosed[fd] = true;
+}
+
+bool wasClosed(StandardStream stream) {
+    return gClosed[static_cast<int>(stream)];
+}
 
 std::optional<FileStatus> statusOf(StandardStream stream) {
     if (wasClosed(stream)) return std::nullopt;

@@ -20,6 +20,9 @@ enum class StandardStream { Input, Output, Error };
 // which were closed. First thing in main().
 void guardStandardStreams();
 bool wasClosed(StandardStream stream);
+// For each system's side of guardStandardStreams: notes that standard
+// descriptor fd (0, 1 or 2) was closed at start.
+void markClosed(int fd);
 
 // A write to a pipe whose reader has gone, or beyond the file-size limit, fails
 // with EPIPE or EFBIG instead of ending the command: an error to tell.

@@ -11,31 +11,17 @@
 #include <unistd.h>
 
 namespace pelrec {
-namespace {
-
-bool gClosed[3] = {false, false, false};
-
-int numberOf(StandardStream stream) {
-    return static_cast<int>(stream);
-}
-
-} // namespace
-
 void guardStandardStreams() {
     for (int fd = 0; fd < 3; ++fd) {
         if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
         // The lowest free number: this one.
-        gClosed[fd] = true;
+        markClosed(fd);
         const int opened = ::open("/dev/null", O_RDWR);
         if (opened != fd) {
             if (opened >= 0) ::close(opened);
             std::_Exit(1); // nothing can be opened; nothing can be told
         }
     }
-}
-
-bool wasClosed(StandardStream stream) {
-    return gClosed[numberOf(stream)];
 }
 
 void ignoreWriteSignals() {

@@ -12,32 +12,18 @@
 #include <io.h>
 
 namespace pelrec {
-namespace {
-
-bool gClosed[3] = {false, false, false};
-
-int numberOf(StandardStream stream) {
-    return static_cast<int>(stream);
-}
-
-} // namespace
-
 void guardStandardStreams() {
     for (int fd = 0; fd < 3; ++fd) {
         // A stream the process was started without has no handle (-1), or
         // none that is open (-2).
         if (::_get_osfhandle(fd) < 0) {
-            gClosed[fd] = true;
+            markClosed(fd);
             const int opened = ::_open("NUL", _O_RDWR | _O_BINARY | _O_NOINHERIT);
             if (opened < 0 || (opened != fd && ::_dup2(opened, fd) != 0)) std::_Exit(1);
             if (opened != fd) ::_close(opened);
         }
         ::_setmode(fd, _O_BINARY);
     }
-}
-
-bool wasClosed(StandardStream stream) {
-    return gClosed[numberOf(stream)];
 }
 
 void ignoreWriteSignals() {}
