@@ -5,8 +5,17 @@
  *                                      a file of BYTES bytes from it in one write
  *   pelrec_floor IN OUT BYTES blocks   the same through one 64 KiB buffer, in
  *                                      64 KiB reads and writes
+ *   pelrec_floor IN OUT BYTES durable  as the first, into a new file beside OUT
+ *                                      that is synced, renamed to OUT, and its
+ *                                      folder synced: what it takes for an output
+ *                                      to survive a crash once a program ends
+ *
+ * Built as pelrec_floor_static too: linked statically, the least any program
+ * can start in.
  */
 #include <fcntl.h>
+#include <libgen.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -38,9 +47,21 @@ static int writeBlocks(int out, const char* buffer, size_t size) {
     return 1;
 }
 
+// Syncs the file, puts it in place of target and syncs the folder.
+static int putInPlace(int out, const char* temp, const char* target) {
+    if (fdatasync(out) != 0 || close(out) != 0 || rename(temp, target) != 0) return 0;
+    char folderName[4096];
+    snprintf(folderName, sizeof folderName, "%s", target);
+    const int folder = open(dirname(folderName), O_RDONLY | O_DIRECTORY);
+    return folder >= 0 && fsync(folder) == 0 && close(folder) == 0;
+}
+
 int main(int argc, char** argv) {
-    if (argc != 4 && !(argc == 5 && strcmp(argv[4], "blocks") == 0)) return 9;
-    const int whole = argc == 4;
+    const char* mode = argc == 5 ? argv[4] : "";
+    if (argc != 4 && !(argc == 5 && (strcmp(mode, "blocks") == 0 || strcmp(mode, "durable") == 0)))
+        return 9;
+    const int whole = strcmp(mode, "blocks") != 0;
+    const int durable = strcmp(mode, "durable") == 0;
     const int in = open(argv[1], O_RDONLY);
     struct stat info;
     if (in < 0 || fstat(in, &info) != 0) return 1;
@@ -50,10 +71,13 @@ int main(int argc, char** argv) {
     if (buffer == NULL) return 1;
     if (!(whole ? readWhole(in, buffer, inBytes) : readBlocks(in, buffer))) return 1;
     close(in);
-    const int out = open(argv[2], O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    char temp[4096];
+    snprintf(temp, sizeof temp, "%s.floor", argv[2]);
+    const int out = open(durable ? temp : argv[2], O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out < 0) return 1;
     const int written = whole ? write(out, buffer, outBytes) == (ssize_t)outBytes
                               : writeBlocks(out, buffer, outBytes);
     free(buffer);
+    if (durable) return written && putInPlace(out, temp, argv[2]) ? 0 : 1;
     return close(out) == 0 && written ? 0 : 1;
 }
