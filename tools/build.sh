@@ -72,7 +72,10 @@ configure_and_build() { # build-dir, extra cmake arguments...
 run_tests() {
   configure_and_build build
   QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure --parallel "$(nproc)"
-  configure_and_build build-sanitize -DPELREC_SANITIZE=ON
+  # Line tables are all a sanitizer's report needs; full debug information
+  # would make this, the longest build, a third slower.
+  configure_and_build build-sanitize -DPELREC_SANITIZE=ON \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
   QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-sanitize --output-on-failure --parallel "$(nproc)"
