@@ -115,7 +115,7 @@ std::optional<FileKey> outputKey(const std::string& path) {
     if (target->file) return keyOf(target->file);
     const std::optional<FileStatus> folder = statusOf(target->folder.c_str());
     if (!folder) return std::nullopt;
-    return FileKey{folder->id, target->name};
+    return FileKey{folder->id, nameInFolderKey(target->name)};
 }
 
 } // namespace

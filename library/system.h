@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace pelrec {
@@ -78,6 +79,11 @@ bool rewind(const FileDescriptor& fd);
 std::optional<FileStatus> statusOf(const FileDescriptor& fd);
 // Of the file a name leads to, links followed.
 std::optional<FileStatus> statusOf(const char* path);
+
+// What tells two names in one folder apart, as the folder does: every byte on
+// POSIX systems; on Windows, whose folders take "A.hex" and "a.hex" for one
+// file, the name in upper case.
+std::string nameInFolderKey(const std::string& name);
 
 // Whether both names lead to one existing file.
 bool sameFile(const char* a, const char* b);

@@ -107,6 +107,10 @@ bool truncateFile(const FileDescriptor& fd) {
     return ::ftruncate(fd.get(), 0) == 0;
 }
 
+std::string nameInFolderKey(const std::string& name) {
+    return name;
+}
+
 bool hugePagesOffered() {
     return true;
 }

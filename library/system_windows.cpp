@@ -250,6 +250,24 @@ bool truncateFile(const FileDescriptor& fd) {
     return ::_chsize(fd.get(), 0) == 0;
 }
 
+// Names are in the ANSI code page, as the calls that open them take them; the
+// key is their wide form in upper case, as Windows compares names.
+std::string nameInFolderKey(const std::string& name) {
+    if (name.empty() || name.size() > INT_MAX) return name;
+    const int size = static_cast<int>(name.size());
+    const int wide = ::MultiByteToWideChar(CP_ACP, 0, name.data(), size, nullptr, 0);
+    if (wide <= 0) return name;
+    std::wstring given(static_cast<std::size_t>(wide), L'\0');
+    ::MultiByteToWideChar(CP_ACP, 0, name.data(), size, given.data(), wide);
+    // The invariant upper case, close to the table NTFS folds names by.
+    std::wstring folded(given.size(), L'\0');
+    if (::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, given.data(), wide, folded.data(),
+                        wide, nullptr, nullptr, 0) != wide)
+        folded = given;
+    return std::string(reinterpret_cast<const char*>(folded.data()),
+                       folded.size() * sizeof(wchar_t));
+}
+
 bool hugePagesOffered() {
     return false;
 }
