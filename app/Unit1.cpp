@@ -2,8 +2,8 @@
 #include "Unit1.h"
 
 #include "captions.h"
-#include "formats.h"
-#include "guess.h"
+#include "formats/formats.h"
+#include "formats/guess.h"
 #include "pelgrin_version.h"
 #include "pelrec.h"
 #include "tempfile.h"

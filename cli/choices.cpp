@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "choices.h"
+#include "cli/choices.h"
 
-#include "romsize.h"
+#include "library/romsize.h"
 
 #include <algorithm>
 #include <cctype>

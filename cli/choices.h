@@ -5,8 +5,8 @@
 #ifndef PELREC_CLI_CHOICES_H
 #define PELREC_CLI_CHOICES_H
 
-#include "formats.h"
-#include "image.h"
+#include "formats/formats.h"
+#include "image/image.h"
 
 #include <cstdint>
 #include <optional>

@@ -2,14 +2,14 @@
 // The split, join and compare verbs, and convert's --swap and --checksum:
 // inputs read into images, the chore done, the outputs written as convert
 // writes them.
-#include "chores.h"
-#include "commands.h"
-#include "exits.h"
-#include "inputimage.h"
-#include "io.h"
-#include "messages.h"
-#include "outputimage.h"
-#include "standardoutput.h"
+#include "cli/chores.h"
+#include "cli/commands.h"
+#include "cli/exits.h"
+#include "cli/inputimage.h"
+#include "cli/io.h"
+#include "cli/messages.h"
+#include "cli/outputimage.h"
+#include "cli/standardoutput.h"
 
 #include <string>
 #include <vector>

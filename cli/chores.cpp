@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "chores.h"
+#include "cli/chores.h"
 
-#include "choices.h"
-#include "exits.h"
+#include "cli/choices.h"
+#include "cli/exits.h"
 
 #include <algorithm>
 #include <array>

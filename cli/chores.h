@@ -7,8 +7,8 @@
 #ifndef PELREC_CLI_CHORES_H
 #define PELREC_CLI_CHORES_H
 
-#include "image.h"
-#include "imageops.h"
+#include "image/image.h"
+#include "image/imageops.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,9 +3,9 @@
 #ifndef PELREC_CLI_COMMANDS_H
 #define PELREC_CLI_COMMANDS_H
 
-#include "chores.h"
-#include "convert.h"
-#include "image.h"
+#include "cli/chores.h"
+#include "image/image.h"
+#include "library/convert.h"
 
 #include <cstdint>
 #include <optional>

@@ -4,13 +4,13 @@
 // target only when all went well. Between the two text formats, where nothing
 // asks for more than the library does, the output is the library's own
 // conversion of the same records, written as they are read.
-#include "choices.h"
-#include "commands.h"
-#include "exits.h"
-#include "inputimage.h"
-#include "io.h"
-#include "messages.h"
-#include "outputimage.h"
+#include "cli/choices.h"
+#include "cli/commands.h"
+#include "cli/exits.h"
+#include "cli/inputimage.h"
+#include "cli/io.h"
+#include "cli/messages.h"
+#include "cli/outputimage.h"
 
 #include <type_traits>
 

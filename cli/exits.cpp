@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "exits.h"
+#include "cli/exits.h"
 
 #include <cstdio>
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "inputimage.h"
+#include "cli/inputimage.h"
 
-#include "elfimage.h"
-#include "exits.h"
-#include "imagebuild.h"
-#include "memorysize.h"
-#include "messages.h"
+#include "cli/exits.h"
+#include "cli/messages.h"
+#include "image/elfimage.h"
+#include "image/imagebuild.h"
+#include "image/memorysize.h"
 
 #include <cstdio>
 #include <utility>

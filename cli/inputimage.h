@@ -7,11 +7,11 @@
 #ifndef PELREC_CLI_INPUTIMAGE_H
 #define PELREC_CLI_INPUTIMAGE_H
 
-#include "image.h"
-#include "intelhex.h"
-#include "io.h"
-#include "results.h"
-#include "srecord.h"
+#include "cli/io.h"
+#include "formats/intelhex.h"
+#include "formats/results.h"
+#include "formats/srecord.h"
+#include "image/image.h"
 
 #include <cstddef>
 #include <cstdint>

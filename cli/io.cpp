@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "io.h"
+#include "cli/io.h"
 
-#include "elfimage.h"
-#include "formats.h"
-#include "guess.h"
-#include "messages.h"
-#include "standardstreams.h"
+#include "cli/messages.h"
+#include "cli/standardstreams.h"
+#include "formats/formats.h"
+#include "formats/guess.h"
+#include "image/elfimage.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -6,9 +6,9 @@
 #ifndef PELREC_CLI_IO_H
 #define PELREC_CLI_IO_H
 
-#include "convert.h"
-#include "files.h"
-#include "replace.h"
+#include "cli/replace.h"
+#include "library/convert.h"
+#include "platform/files.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 // pelrec: the library's conversions as a command, for scripts and builds.
-#include "choices.h"
-#include "commands.h"
-#include "exits.h"
-#include "messages.h"
+#include "cli/choices.h"
+#include "cli/commands.h"
+#include "cli/exits.h"
+#include "cli/messages.h"
+#include "cli/standardoutput.h"
+#include "cli/standardstreams.h"
 #include "pelgrin_version.h"
-#include "standardoutput.h"
-#include "standardstreams.h"
 
 #include <CLI/CLI.hpp>
 

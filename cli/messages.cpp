@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "messages.h"
+#include "cli/messages.h"
 
-#include "exits.h"
+#include "cli/exits.h"
 
 #include <cstdio>
 #include <cstring>

@@ -3,7 +3,7 @@
 #ifndef PELREC_CLI_MESSAGES_H
 #define PELREC_CLI_MESSAGES_H
 
-#include "diagnostics.h"
+#include "formats/diagnostics.h"
 
 #include <cstddef>
 #include <string>

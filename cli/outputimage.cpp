@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "outputimage.h"
+#include "cli/outputimage.h"
 
-#include "choices.h"
-#include "exits.h"
-#include "imagewrite.h"
-#include "inputimage.h"
-#include "messages.h"
+#include "cli/choices.h"
+#include "cli/exits.h"
+#include "cli/inputimage.h"
+#include "cli/messages.h"
+#include "image/imagewrite.h"
 
 #include <algorithm>
 #include <cstdio>

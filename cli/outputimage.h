@@ -5,9 +5,9 @@
 #ifndef PELREC_CLI_OUTPUTIMAGE_H
 #define PELREC_CLI_OUTPUTIMAGE_H
 
-#include "commands.h"
-#include "image.h"
-#include "io.h"
+#include "cli/commands.h"
+#include "cli/io.h"
+#include "image/image.h"
 
 #include <string>
 #include <vector>

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The info and check verbs: what a file holds, and what is wrong with it.
-#include "choices.h"
-#include "commands.h"
-#include "exits.h"
-#include "imageops.h"
-#include "inputimage.h"
-#include "io.h"
-#include "json.h"
-#include "messages.h"
-#include "scan.h"
-#include "standardoutput.h"
+#include "cli/choices.h"
+#include "cli/commands.h"
+#include "cli/exits.h"
+#include "cli/inputimage.h"
+#include "cli/io.h"
+#include "cli/json.h"
+#include "cli/messages.h"
+#include "cli/standardoutput.h"
+#include "formats/scan.h"
+#include "image/imageops.h"
 
 #include <cstdio>
 #include <string>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "standardoutput.h"
+#include "cli/standardoutput.h"
 
-#include "messages.h"
-#include "standardstreams.h"
+#include "cli/messages.h"
+#include "cli/standardstreams.h"
 
 #include <cerrno>
 #include <string>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Binary image to Intel HEX: 32-byte records from address 0, an extended segment
 // record at every 64 KiB boundary that more data follows.
-#include "convert.h"
+#include "library/convert.h"
 
 #include <algorithm>
 #include <string>

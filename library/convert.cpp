@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "convert.h"
+#include "library/convert.h"
 
 #include <cstdio>
 

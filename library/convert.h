@@ -7,14 +7,14 @@
 #ifndef PELREC_CONVERT_H
 #define PELREC_CONVERT_H
 
-#include "binaryreader.h"
-#include "diagnostics.h"
-#include "files.h"
-#include "formats.h"
-#include "intelhex.h"
-#include "results.h"
-#include "romimage.h"
-#include "srecord.h"
+#include "formats/binaryreader.h"
+#include "formats/diagnostics.h"
+#include "formats/formats.h"
+#include "formats/intelhex.h"
+#include "formats/results.h"
+#include "formats/srecord.h"
+#include "library/romimage.h"
+#include "platform/files.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The four exports: each conversion run over its files in the frame (frame.h),
 // in the modes of its two formats, with no options and nobody told.
-#include "convert.h"
-#include "frame.h"
+#include "library/convert.h"
+#include "library/frame.h"
+#include "library/romsize.h"
 #include "pelrec.h"
-#include "romsize.h"
 
 namespace pelrec {
 namespace {

@@ -5,8 +5,8 @@
 #ifndef PELREC_FRAME_H
 #define PELREC_FRAME_H
 
-#include "files.h"
-#include "results.h"
+#include "formats/results.h"
+#include "platform/files.h"
 
 #include <optional>
 

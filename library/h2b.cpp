@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Intel HEX to a binary image exactly as large as the ROM, 0xFF where no record
 // wrote.
-#include "convert.h"
-#include "hextext.h"
+#include "formats/hextext.h"
+#include "library/convert.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Intel HEX to Motorola S-records, record for record: each data record becomes S2
 // records at its full address, each end-of-file record an S8 terminator.
-#include "convert.h"
-#include "romsize.h"
+#include "library/convert.h"
+#include "library/romsize.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 // Motorola S-records to Intel HEX, record for record: each S1/S2/S3 record becomes
 // one data record at the low 16 bits of its address, under a segment record
 // whenever its 64 KiB segment is not the one in force.
-#include "convert.h"
-#include "romsize.h"
+#include "library/convert.h"
+#include "library/romsize.h"
 
 namespace pelrec {
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "romimage.h"
+#include "library/romimage.h"
 
 #include <cstring>
 

@@ -4,8 +4,8 @@
 #ifndef PELREC_ROMIMAGE_H
 #define PELREC_ROMIMAGE_H
 
-#include "romsize.h"
-#include "system.h"
+#include "library/romsize.h"
+#include "platform/system.h"
 
 #include <cstdint>
 #include <memory>

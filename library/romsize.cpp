@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "romsize.h"
+#include "library/romsize.h"
 
 #include <cstring>
 

@@ -34,13 +34,13 @@ add_custom_command(OUTPUT ${zip}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}/${name}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}/${name}
   COMMAND ${CMAKE_COMMAND} -E copy ${programs} ${PROJECT_BINARY_DIR}/library/pelrec.lib
-          ${PROJECT_SOURCE_DIR}/library/pelrec.def ${PROJECT_SOURCE_DIR}/library/pelrec.h
+          ${PROJECT_SOURCE_DIR}/library/pelrec.def ${PROJECT_SOURCE_DIR}/include/pelrec.h
           ${stage}/text/README.txt ${stage}/text/LICENSE.txt ${stage}/${name}
   COMMAND ${CMAKE_STRIP} --strip-unneeded ${staged}
   COMMAND ${CMAKE_COMMAND} -E tar cf ${zip} --format=zip -- ${name}
   WORKING_DIRECTORY ${stage}
   DEPENDS ${targets} pelrec_import_library ${PROJECT_BINARY_DIR}/library/pelrec.lib
-          ${PROJECT_SOURCE_DIR}/library/pelrec.def ${PROJECT_SOURCE_DIR}/library/pelrec.h
+          ${PROJECT_SOURCE_DIR}/library/pelrec.def ${PROJECT_SOURCE_DIR}/include/pelrec.h
           ${stage}/text/README.txt ${stage}/text/LICENSE.txt
   COMMENT "Writing ${zip}"
   VERBATIM)
@@ -53,6 +53,6 @@ if(BUILD_TESTING)
   string(REPLACE ";" "|" listed "${listed}")
   add_test(NAME windows.zip_holds_the_release
     COMMAND ${CMAKE_COMMAND} -DZIP=${zip} -DFILES=${listed} -DWORK=${PROJECT_BINARY_DIR}/zip/check
-            -DHEADER=${PROJECT_SOURCE_DIR}/library/pelrec.h
+            -DHEADER=${PROJECT_SOURCE_DIR}/include/pelrec.h
             -P ${CMAKE_CURRENT_LIST_DIR}/check_windows_zip.cmake)
 endif()

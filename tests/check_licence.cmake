@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 # Fails when a source or build file does not name its licence in its first lines.
 file(GLOB_RECURSE sources
-  ${SOURCE_DIR}/library/* ${SOURCE_DIR}/app/* ${SOURCE_DIR}/cli/* ${SOURCE_DIR}/tests/*
+  ${SOURCE_DIR}/include/* ${SOURCE_DIR}/platform/* ${SOURCE_DIR}/formats/* ${SOURCE_DIR}/library/*
+  ${SOURCE_DIR}/image/* ${SOURCE_DIR}/app/* ${SOURCE_DIR}/cli/* ${SOURCE_DIR}/tests/*
   ${SOURCE_DIR}/bench/* ${SOURCE_DIR}/packaging/* ${SOURCE_DIR}/cmake/* ${SOURCE_DIR}/tools/*)
 list(APPEND sources ${SOURCE_DIR}/CMakeLists.txt ${SOURCE_DIR}/.ci/run)
 list(FILTER sources INCLUDE REGEX "(\\.(h|cpp|c|in|cmake|sh|ui|svg|xml|desktop|1)|/CMakeLists\\.txt|/compare|/run|/build\\.sh|bash-completion)$")

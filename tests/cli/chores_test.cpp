@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // What the command adds to the image operations: option texts, each lane's
 // ROM, the refusals with their statuses, and compare's report.
-#include "chores.h"
-#include "exits.h"
+#include "cli/chores.h"
+#include "cli/exits.h"
 #include "rows.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 // equal texts are equal memories whatever the line layout. Start addresses are
 // compared as srec_info reads them; binary outputs byte for byte.
 #include "command.h"
-#include "library/peerrun.h"
+#include "peerrun.h"
 #include "rows.h"
 
 #include <gtest/gtest.h>

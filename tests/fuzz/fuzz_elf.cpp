@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The ELF reader on any bytes: libelf reads or refuses them, and we take what it
 // gives without a fault. What reads is sections in the 32-bit space.
-#include "elfimage.h"
 #include "harness.h"
+#include "image/elfimage.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

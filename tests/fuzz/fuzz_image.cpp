@@ -3,8 +3,8 @@
 // the image and its start address come back as they were. A leading byte picks
 // the input's format, a base, a crop and the bytes a record.
 #include "harness.h"
-#include "imagebuild.h"
-#include "imagewrite.h"
+#include "image/imagebuild.h"
+#include "image/imagewrite.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

@@ -3,10 +3,10 @@
 // damage reads exactly what it reads without (the command's check and the
 // exports see one file alike), reports lines in order, and the guess of a
 // text format is one its reader then finds records in.
-#include "guess.h"
+#include "formats/guess.h"
+#include "formats/intelhex.h"
+#include "formats/srecord.h"
 #include "harness.h"
-#include "intelhex.h"
-#include "srecord.h"
 
 #include <fcntl.h>
 

@@ -2,12 +2,12 @@
 // The command's words from outside: --base, --rom and --checksum texts, names of standard
 // streams and descriptors, file names as messages and JSON print them. Each
 // parser takes only what it says it takes, and every printed name is safe.
-#include "choices.h"
-#include "chores.h"
+#include "cli/choices.h"
+#include "cli/chores.h"
+#include "cli/json.h"
+#include "cli/messages.h"
+#include "cli/standardstreams.h"
 #include "harness.h"
-#include "json.h"
-#include "messages.h"
-#include "standardstreams.h"
 
 #include <nlohmann/json.hpp>
 

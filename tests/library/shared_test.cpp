@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
+#include "library/romsize.h"
 #include "pelrec.h"
-#include "romsize.h"
 #include "rows.h"
 #include "testfiles.h"
 

@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: MIT
+#include "formats/damage.h"
+
+#include "formats/hextext.h"
+
+#include <cstdio>
+#include <utility>
+
+namespace pelrec {
+namespace {
+
+bool blank(const Piece& piece) {
+    for (std::size_t i = 0; i < piece.lineLength; ++i)
+        if (piece.text[i] != ' ' && piece.text[i] != '\t' && piece.text[i] != '\r') return false;
+    return true;
+}
+
+} // namespace
+
+void LineDamage::tell(Kind kind, std::string what) const {
+    sink_->report({piece_.line, Severity::Warning, kind, std::move(what)});
+}
+
+bool LineDamage::notARecord() const {
+    if (checked() && !blank(piece_)) tell(Kind::NotARecord, "not a record");
+    return false;
+}
+
+bool LineDamage::shortRecord() const {
+    if (checked()) tell(Kind::ShortRecord, "short record");
+    return false;
+}
+
+void LineDamage::checkSum(std::size_t from, std::size_t pairs, bool twosComplement) const {
+    const char* p = piece_.text;
+    const std::size_t checksumAt = from + 2 * pairs;
+    if (!piece_.has(checksumAt + 1)) {
+        shortRecord();
+        return;
+    }
+    // Eight pairs at a time where they are plain digits, as the readers decode them.
+    std::size_t at = from;
+    HexSums sums{};
+    for (; at + 2 * PairOctet::kPairs <= checksumAt; at += 2 * PairOctet::kPairs) {
+        const PairOctet octet(p + at);
+        if (!octet.plain()) break;
+        sums += octet.sums();
+    }
+    int sum = static_cast<int>(total(sums));
+    for (; at < checksumAt; at += 2) sum += hexbyte(p[at], p[at + 1]);
+    const int expected = (twosComplement ? -sum : ~sum) & 0xFF;
+    const int found = hexbyte(p[checksumAt], p[checksumAt + 1]);
+    if (found == expected) return;
+    char what[48];
+    std::snprintf(what, sizeof what, "checksum 0x%02X, should be 0x%02X", found, expected);
+    tell(Kind::Checksum, what);
+}
+
+} // namespace pelrec

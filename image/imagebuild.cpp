@@ -1,0 +1,155 @@
+// SPDX-License-Identifier: MIT
+#include "image/imagebuild.h"
+
+#include "formats/hextext.h"
+#include "image/memorysize.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace pelrec {
+namespace {
+
+constexpr std::uint64_t kAddressSpace = std::uint64_t{1} << 32;
+
+std::uint32_t lineOf(std::size_t line) {
+    return static_cast<std::uint32_t>(std::min<std::size_t>(line, 0xFFFFFFFF));
+}
+
+// Calls keep(first, end) for each part of [first, end) that lies inside the
+// crops (sorted and disjoint); the whole when there are none.
+template <class Keep>
+Result forEachKept(const std::vector<Span>& crops, std::uint64_t first, std::uint64_t end,
+                   Keep keep) {
+    if (crops.empty()) return keep(first, end);
+    const auto from = std::lower_bound(crops.begin(), crops.end(), first,
+                                       [](const Span& s, std::uint64_t a) { return s.last < a; });
+    for (auto c = from; c != crops.end() && c->first < end; ++c) {
+        const Result result = keep(std::max<std::uint64_t>(first, c->first),
+                                   std::min<std::uint64_t>(end, std::uint64_t{c->last} + 1));
+        if (result != kOk) return result;
+    }
+    return kOk;
+}
+
+// Why an address cannot go into the image.
+enum class Outside { BelowBase, PastTop, StartBelowBase, StartPastTop };
+
+Result addressError(const BuildOptions& options, std::size_t line, Outside why,
+                    std::uint64_t address) {
+    if (options.diagnostics == nullptr) return kAddressError;
+    const auto a = static_cast<unsigned long long>(address);
+    char text[128];
+    switch (why) {
+    case Outside::BelowBase:
+        std::snprintf(text, sizeof text, "record at 0x%llX lies below the base 0x%X", a,
+                      options.base);
+        break;
+    case Outside::PastTop:
+        std::snprintf(text, sizeof text, "record at 0x%llX runs past 0xFFFFFFFF", a);
+        break;
+    case Outside::StartBelowBase:
+        std::snprintf(text, sizeof text, "start address 0x%llX lies below the base 0x%X", a,
+                      options.base);
+        break;
+    case Outside::StartPastTop:
+        std::snprintf(text, sizeof text, "start address 0x%llX lies past 0xFFFFFFFF", a);
+        break;
+    }
+    options.diagnostics->report({line, Severity::Error, Kind::Address, text});
+    return kAddressError;
+}
+
+} // namespace
+
+ImageBuilder::ImageBuilder(Image& image, BuildOptions options)
+    : image_(image), options_(std::move(options)) {
+    options_.crops = disjointSpans(options_.crops);
+}
+
+Result ImageBuilder::put(std::uint64_t address, const unsigned char* bytes, std::size_t n,
+                         std::size_t line) {
+    if (n == 0) return kOk;
+    const std::uint64_t base = options_.base;
+    return forEachKept(
+        options_.crops, address, address + n, [&](std::uint64_t first, std::uint64_t end) {
+            if (first < base) return addressError(options_, line, Outside::BelowBase, first);
+            if (end - base > kAddressSpace)
+                return addressError(options_, line, Outside::PastTop, first);
+            image_.put(static_cast<std::uint32_t>(first - base), bytes + (first - address),
+                       memorySize(end - first), {options_.file, lineOf(line)});
+            return kOk;
+        });
+}
+
+Result ImageBuilder::startAt(std::uint64_t address, std::size_t line) {
+    if (address < options_.base)
+        return addressError(options_, line, Outside::StartBelowBase, address);
+    if (address >= kAddressSpace)
+        return addressError(options_, line, Outside::StartPastTop, address);
+    start_ = static_cast<std::uint32_t>(address);
+    return kOk;
+}
+
+Result ImageBuilder::take(const IntelRecord& record) {
+    switch (record.type) {
+    case kIntelData: {
+        const auto n = static_cast<std::size_t>(record.pairs);
+        decodePairs(record.data, n, bytes_);
+        // The reader took the base off; the crop looks at the input's own address.
+        return put(record.start + options_.base, bytes_, n, record.line);
+    }
+    case kIntelSegmentStart:
+    case kIntelLinearStart: {
+        if (record.pairs < 4) return kOk; // too short to say
+        std::uint64_t value = 0;
+        for (int i = 0; i < 4; ++i)
+            value = value * 256 + static_cast<std::uint64_t>(record.dataByte(i));
+        if (record.type == kIntelSegmentStart) value = (value >> 16) * 16 + (value & 0xFFFF);
+        return startAt(value, record.line);
+    }
+    default:
+        return kOk;
+    }
+}
+
+Result ImageBuilder::take(const SRecord& record) {
+    // A terminator always carries an address; 0 is what one without a start
+    // address carries.
+    if (record.isTerminator())
+        return record.addressed && record.address != 0 ? startAt(record.address, record.line) : kOk;
+    if (!record.isData()) return kOk;
+    const auto n = static_cast<std::size_t>(record.pairs);
+    decodePairs(record.data, n, bytes_);
+    return put(record.address + options_.base, bytes_, n, record.line);
+}
+
+Result ImageBuilder::finish() {
+    if (start_ && !image_.start()) image_.setStart(*start_ - options_.base);
+    return kOk;
+}
+
+Result buildFromBinary(Image& image, InFile& in, const BuildOptions& options) {
+    const std::vector<Span> crops = disjointSpans(options.crops);
+    constexpr std::size_t kBlock = 1 << 16;
+    const std::unique_ptr<unsigned char[]> block(new unsigned char[kBlock]);
+    std::uint64_t offset = 0;
+    for (std::size_t n; (n = in.read(reinterpret_cast<char*>(block.get()), kBlock)) != 0;
+         offset += n) {
+        // The crop takes offsets in the file; the base moves what it keeps.
+        const Result result =
+            forEachKept(crops, offset, offset + n, [&](std::uint64_t first, std::uint64_t end) {
+                if (end + options.base > kAddressSpace)
+                    return addressError(options, 0, Outside::PastTop, first + options.base);
+                image.put(static_cast<std::uint32_t>(first + options.base),
+                          block.get() + (first - offset), memorySize(end - first),
+                          {options.file, 0});
+                return kOk;
+            });
+        if (result != kOk) return result;
+    }
+    return in.failed() ? kFileError : kOk;
+}
+
+} // namespace pelrec

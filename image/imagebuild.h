@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: MIT
+// Images built from inputs: a consumer of each text reader's records, and a
+// binary file as one range. Every input's address records apply to that input
+// alone. A crop keeps the bytes inside its spans, taken at the addresses the
+// input gives them; the base then moves what is kept: subtracted from a text
+// input's addresses, added to a binary input's offsets.
+#ifndef PELREC_IMAGEBUILD_H
+#define PELREC_IMAGEBUILD_H
+
+#include "formats/intelhex.h"
+#include "formats/results.h"
+#include "formats/srecord.h"
+#include "image/image.h"
+#include "library/convert.h"
+#include "platform/files.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace pelrec {
+
+struct BuildOptions {
+    std::uint32_t file = 0; // the Origin::file of every byte put
+    // For a text input: the offset its reader already took off every address.
+    // For a binary input: the address of its first byte.
+    std::uint32_t base = 0;
+    std::vector<Span> crops;            // empty: keep everything
+    Diagnostics* diagnostics = nullptr; // told why building failed
+};
+
+// Takes the records of one text input, in order: data (Intel type 00, S1 S2
+// S3) into the image, start addresses (Intel 03 and 05, S7 S8 S9 other than 0)
+// kept; the last one read stands. A terminator's address 0 means no start
+// address, so that a file without one reads back the same whichever format it
+// went through; Intel's start records always count. finish() gives the image the input's start
+// address unless it has one already (an earlier input's).
+class ImageBuilder {
+  public:
+    ImageBuilder(Image& image, BuildOptions options);
+
+    Result start() { return kOk; }
+    Result take(const IntelRecord& record);
+    Result take(const SRecord& record);
+    Result finish();
+
+    // What this input said its start address is, before the base.
+    std::optional<std::uint32_t> startRead() const { return start_; }
+
+    // For readers of other forms: the n bytes at address (as the input gives
+    // it, 64 bits wide) through the crop and the base into the image, and a
+    // start address read.
+    Result put(std::uint64_t address, const unsigned char* bytes, std::size_t n, std::size_t line);
+    Result startAt(std::uint64_t address, std::size_t line);
+
+  private:
+    Image& image_;
+    BuildOptions options_;
+    std::optional<std::uint32_t> start_;
+    unsigned char bytes_[512]; // a record's data: a damaged count reaches 408
+};
+
+// Puts the whole binary input at options.base as one range, through the crop.
+Result buildFromBinary(Image& image, InFile& in, const BuildOptions& options);
+
+} // namespace pelrec
+
+#endif
