@@ -31,7 +31,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   fonts-liberation fonts-ipafont-gothic fonts-dejavu-core fontconfig
   clang libclang-rt-14-dev valgrind
-  libbenchmark-dev hyperfine python3
+  libbenchmark-dev hyperfine python3 python3-crccheck
   libcli11-dev nlohmann-json3-dev libacl1-dev acl man-db desktop-file-utils appstream librsvg2-bin
   xvfb x11-utils
   zlib1g-dev libelf-dev binutils-arm-none-eabi

@@ -1,0 +1,105 @@
+// SPDX-License-Identifier: MIT
+#include "image/crc.h"
+#include "rows.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace pelrec {
+namespace {
+
+const unsigned char kCheck[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
+
+// Every entry gives the catalogue's check value, whole and fed in pieces.
+TEST(CrcCatalogue, EveryEntryGivesItsCheckValue) {
+    for (const NamedCrc& entry : crcCatalogue()) {
+        EXPECT_EQ(crcOf(entry.model, kCheck, sizeof kCheck), entry.check) << entry.name;
+        Crc pieces(entry.model);
+        pieces.update(kCheck, 4);
+        pieces.update(kCheck + 4, 0);
+        pieces.update(kCheck + 4, 5);
+        EXPECT_EQ(pieces.value(), entry.check) << entry.name;
+    }
+}
+
+TEST(CrcCatalogue, NamesAndAliasesAreOneEntryEachInAnyCase) {
+    std::set<std::string> seen;
+    for (const NamedCrc& entry : crcCatalogue()) {
+        EXPECT_EQ(crcNamed(entry.name), &entry);
+        EXPECT_TRUE(seen.insert(std::string(entry.name)).second) << entry.name;
+        for (std::string_view alias : entry.aliases) {
+            if (alias.empty()) continue;
+            EXPECT_EQ(crcNamed(alias), &entry) << alias;
+            EXPECT_TRUE(seen.insert(std::string(alias)).second) << alias;
+        }
+    }
+    ASSERT_NE(crcNamed("crc-16/ccitt-false"), nullptr);
+    EXPECT_EQ(crcNamed("crc-16/ccitt-false")->check, 0x29B1u);
+    EXPECT_EQ(crcNamed("Crc-32C")->name, "CRC-32/ISCSI");
+    EXPECT_EQ(crcNamed("CRC-16/NONE"), nullptr);
+    EXPECT_EQ(crcNamed(""), nullptr);
+}
+
+// Every width the catalogue has is there, with the entries users ask for.
+TEST(CrcCatalogue, HoldsTheEntriesOfEachWidth) {
+    for (const char* name :
+         {"CRC-8/SMBUS", "CRC-16/MODBUS", "CRC-16/XMODEM", "CRC-16/IBM-3740", "CRC-16/KERMIT",
+          "CRC-32/ISO-HDLC", "CRC-32/BZIP2", "CRC-32/MPEG-2", "CRC-32C", "CRC-64/XZ"})
+        EXPECT_NE(crcNamed(name), nullptr) << name;
+}
+
+struct ParameterCase {
+    std::string name;
+    std::string text;
+    std::optional<std::uint64_t> check; // nothing: refused
+    std::string why = "";
+};
+
+const ParameterCase kParameterCases[] = {
+    {"CcittFalse", "crc:width=16,poly=0x1021,init=0xFFFF,refin=no,refout=no,xorout=0", 0x29B1},
+    {"AnyOrderAndCase",
+     "CRC:XOROUT=0xffffffff,refout=yes,refin=yes,init=0xFFFFFFFF,poly=0x04C11DB7,"
+     "width=32",
+     0xCBF43926},
+    {"DefaultsAreZeroAndNo", "crc:width=16,poly=0x1021", 0x31C3},
+    {"DecimalNumbers", "crc:width=8,poly=7", 0xF4},
+    {"WidthsBetween", "crc:width=5,poly=0x15,init=0,refin=yes,refout=yes,xorout=0", 0x07},
+    {"FullWidth", "crc:width=64,poly=0x42F0E1EBA9EA3693", 0x6C40DF5F0B497347},
+    {"EvenPoly", "crc:width=8,poly=0xFE", std::nullopt, "poly must be odd"},
+    {"ExactlyAtTheWidth", "crc:width=8,poly=0xFF", 0x7F},
+    {"PastTheWidth", "crc:width=8,poly=0x107", std::nullopt, "fit in 8 bits"},
+    {"NoWidth", "crc:poly=0x1021", std::nullopt, "width and poly"},
+    {"WidthZero", "crc:width=0,poly=1", std::nullopt, "1 to 64"},
+    {"Width65", "crc:width=65,poly=1", std::nullopt, "1 to 64"},
+    {"UnknownKey", "crc:width=8,poly=7,final=0", std::nullopt, "no parameter final"},
+    {"NotANumber", "crc:width=8,poly=0x", std::nullopt, "poly is a number"},
+    {"NotYesOrNo", "crc:width=8,poly=7,refin=maybe", std::nullopt, "yes or no"},
+    {"NoValue", "crc:width=8,poly", std::nullopt, "NAME=VALUE"},
+    {"NoPrefix", "width=8,poly=7", std::nullopt, "crc:"},
+};
+
+class CrcParameters : public ::testing::TestWithParam<ParameterCase> {};
+
+TEST_P(CrcParameters, AreReadOrRefusedWithWhy) {
+    const ParameterCase& c = GetParam();
+    std::string why;
+    const std::optional<CrcModel> model = crcFromParameters(c.text, &why);
+    ASSERT_EQ(model.has_value(), c.check.has_value()) << why;
+    if (model) {
+        EXPECT_EQ(crcOf(*model, kCheck, sizeof kCheck), *c.check);
+        // What parametersText writes reads back as the same model.
+        const std::optional<CrcModel> again = crcFromParameters(parametersText(*model), &why);
+        ASSERT_TRUE(again) << parametersText(*model);
+        EXPECT_EQ(crcOf(*again, kCheck, sizeof kCheck), *c.check);
+    } else {
+        EXPECT_NE(why.find(c.why), std::string::npos) << why;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, CrcParameters, ::testing::ValuesIn(kParameterCases),
+                         testing::rowName);
+
+} // namespace
+} // namespace pelrec
