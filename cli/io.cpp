@@ -50,6 +50,9 @@ void complainFailure(const std::string& name, const Failure& failure) {
     case Failure::Changed:
         complain(name, 0, "changed while it was being replaced");
         return;
+    case Failure::WriteProtected:
+        complain(name, 0, "is write-protected");
+        return;
     }
 }
 

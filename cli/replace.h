@@ -32,6 +32,8 @@ struct Failure {
         HardLinks,   // the target has other names, which a new file would part from it
         MountPoint,  // a file is mounted over the target
         Changed,     // the target changed into something else meanwhile
+        // The caller could not open the target for writing.
+        WriteProtected,
     };
     Why why = None;
     int error = 0;

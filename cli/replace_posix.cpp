@@ -256,6 +256,17 @@ std::optional<Replacement> Replacement::begin(const OutputTarget& target, std::s
         failure = {Failure::Changed, 0, ""};
         return std::nullopt;
     }
+    // A file the caller could not open for writing is not replaced either, as
+    // the kernel decides it for the effective user: mode, ACL, root's rights.
+    // Other answers (a read-only file system, an immutable file) show where
+    // the file is made or renamed.
+    if (exists &&
+        ::faccessat(folder.get(), target.name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) !=
+            0 &&
+        errno == EACCES) {
+        failure = {Failure::WriteProtected, 0, ""};
+        return std::nullopt;
+    }
     if (exists && info.st_nlink > 1) {
         failure = {Failure::HardLinks, 0, ""};
         return std::nullopt;

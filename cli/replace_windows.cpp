@@ -210,6 +210,11 @@ std::optional<Replacement> Replacement::begin(const OutputTarget& target, std::s
         failure = {Failure::Changed, 0, ""};
         return std::nullopt;
     }
+    // The read-only attribute, which opening the file for writing would meet.
+    if (present->exists && (present->attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        failure = {Failure::WriteProtected, 0, ""};
+        return std::nullopt;
+    }
     if (present->links > 1) {
         failure = {Failure::HardLinks, 0, ""};
         return std::nullopt;

@@ -236,6 +236,45 @@ const Case kCases[] = {
              "getfacl -cE d/out.mot >acl",
      .sameAs = {{"d/out.mot", "pattern40.mot"}},
      .holding = {{"acl", "user::rw-\ngroup::r--\nother::---\n\n"}}},
+    // A file the caller could not open for writing is left as it is, as opening
+    // it would have been: by its mode, its ACL and the effective user's rights,
+    // root's included.
+    {.name = "OwnWriteProtectedFile",
+     .line = "mkdir own && cp pattern40.hex own/ro.mot && chmod 444 own/ro.mot && "
+             "chown -R 65534:65534 own && unprivileged \"$PELREC\" convert pattern40.hex -o "
+             "own/ro.mot",
+     .status = 1,
+     .err = "pelrec: own/ro.mot: is write-protected\n",
+     .sameAs = {{"own/ro.mot", "pattern40.hex"}},
+     .asRoot = true},
+    {.name = "RootsFileInTheUsersFolder",
+     .line = "mkdir own && chown 65534:65534 own && cp pattern40.hex own/ro.mot && "
+             "chmod 444 own/ro.mot && unprivileged \"$PELREC\" convert pattern40.hex -o "
+             "own/ro.mot; echo $? >status && stat -c '%u %a' own/ro.mot >>status",
+     .err = "pelrec: own/ro.mot: is write-protected\n",
+     .sameAs = {{"own/ro.mot", "pattern40.hex"}},
+     .holding = {{"status", "1\n0 444\n"}},
+     .asRoot = true},
+    {.name = "AclDeniesWriting",
+     .line = "cp pattern40.hex out.mot && chmod 666 out.mot && setfacl -m u:65534:r-- out.mot && "
+             "unprivileged \"$PELREC\" convert pattern40.hex -o out.mot",
+     .status = 1,
+     .err = "pelrec: out.mot: is write-protected\n",
+     .sameAs = {{"out.mot", "pattern40.hex"}},
+     .asRoot = true},
+    {.name = "EffectiveUserDecides",
+     .line = "cp pattern40.hex out.mot && chmod 644 out.mot && setpriv --euid=65534 --egid=65534 "
+             "--clear-groups \"$PELREC\" convert pattern40.hex -o out.mot",
+     .status = 1,
+     .err = "pelrec: out.mot: is write-protected\n",
+     .sameAs = {{"out.mot", "pattern40.hex"}},
+     .asRoot = true},
+    {.name = "RootReplacesAWriteProtectedFile",
+     .line = "cp pattern40.hex out.mot && chmod 444 out.mot && "
+             "pelrec convert pattern40.hex -o out.mot && stat -c '%u %a' out.mot >status",
+     .sameAs = {{"out.mot", "pattern40.mot"}},
+     .holding = {{"status", "0 444\n"}},
+     .asRoot = true},
     // One command loses none of its own data: outputs that are its inputs, or
     // one another, by any name, are refused before anything is written.
     {.name = "TwoInputsOneDefaultOutput",
