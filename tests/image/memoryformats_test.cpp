@@ -3,6 +3,7 @@
 // TI-TXT, Verilog memories, MIF, COE and C arrays. Whole outputs are compared
 // where the format fixes them.
 #include "image/carray.h"
+#include "image/dump.h"
 #include "image/fpgamemory.h"
 #include "image/titxt.h"
 #include "image/vmem.h"
@@ -289,6 +290,20 @@ TEST_P(CIdentifier, IsMadeValid) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, CIdentifier, ::testing::ValuesIn(kIdentifierCases),
                          testing::rowName);
+
+TEST(Dump, ShowsSixteenBytesALineAndEachGapAsOneLine) {
+    Image image = imageOf({counting(0x08000003, 20, 0x41), counting(0x08000018, 2, 0x7E),
+                           counting(0x08004000, 1, 0x00)});
+    std::string shown;
+    dumpImage(image, [&](std::string_view line) { shown += std::string(line) + "\n"; });
+    EXPECT_EQ(shown,
+              "08000000           41 42 43 44 45  46 47 48 49 4A 4B 4C 4D  |   ABCDEFGHIJKLM|\n"
+              "08000010  4E 4F 50 51 52 53 54     7E 7F                    |NOPQRST ~.      |\n"
+              "... 0x3FE6 bytes not set ...\n"
+              "08004000  00                                                |.               |\n");
+    for (std::size_t at = 0, end; (end = shown.find('\n', at)) != std::string::npos; at = end + 1)
+        EXPECT_LE(end - at, 80u);
+}
 
 } // namespace
 } // namespace pelrec
