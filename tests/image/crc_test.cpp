@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "image/checksums.h"
 #include "image/crc.h"
 #include "rows.h"
 
@@ -100,6 +101,72 @@ TEST_P(CrcParameters, AreReadOrRefusedWithWhy) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, CrcParameters, ::testing::ValuesIn(kParameterCases),
                          testing::rowName);
+
+struct KindCase {
+    std::string name;
+    std::string kind;
+    std::uint64_t check; // over "123456789"
+    int bytes;
+};
+
+const KindCase kKindCases[] = {
+    {"Sum8", "sum8", 0xDD, 1},
+    {"Sum16", "SUM16", 0x01DD, 2},
+    {"Sum32", "sum32", 0x01DD, 4},
+    {"Sum8Negated", "sum8-neg", 0x23, 1},
+    {"Sum16Negated", "sum16-neg", 0xFE23, 2},
+    {"Sum32Negated", "sum32-neg", 0xFFFFFE23, 4},
+    {"Adler32", "adler32", 0x091E01DE, 4},
+    {"ZlibCrc32", "crc32", 0xCBF43926, 4},
+    {"CatalogueName", "crc-16/modbus", 0x4B37, 2},
+    {"CatalogueAlias", "CRC-16/CCITT-FALSE", 0x29B1, 2},
+    {"Parameters", "crc:width=16,poly=0x8005,init=0xFFFF,refin=yes,refout=yes", 0x4B37, 2},
+    {"TwelveBits", "CRC-12/UMTS-LIKE", 0, 0},
+};
+
+class ChecksumKinds : public ::testing::TestWithParam<KindCase> {};
+
+TEST_P(ChecksumKinds, GiveTheirCheckValues) {
+    const KindCase& c = GetParam();
+    std::string why;
+    const std::optional<ChecksumAlgorithm> a = checksumAlgorithm(c.kind, &why);
+    if (c.bytes == 0) {
+        EXPECT_FALSE(a);
+        EXPECT_EQ(why, "no checksum is called " + c.kind);
+        return;
+    }
+    ASSERT_TRUE(a) << why;
+    EXPECT_EQ(checksumOf(*a, kCheck, sizeof kCheck), c.check);
+    EXPECT_EQ(a->bytes(), c.bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ChecksumKinds, ::testing::ValuesIn(kKindCases), testing::rowName);
+
+// The STM32 CRC unit takes 32-bit words from memory, little-endian, and feeds
+// each high byte first into CRC-32/MPEG-2.
+TEST(ChecksumKinds, Stm32TakesLittleEndianWords) {
+    const ChecksumAlgorithm a = *checksumAlgorithm("stm32-crc", nullptr);
+    EXPECT_EQ(a.unit(), 4);
+    EXPECT_EQ(checksumOf(a, kCheck, 8), 0xFEFC54F9u);
+    const unsigned char highFirst[] = {'4', '3', '2', '1', '8', '7', '6', '5'};
+    EXPECT_EQ(checksumOf(a, kCheck, 8), crcOf(crcNamed("CRC-32/MPEG-2")->model, highFirst, 8));
+    // Fed in any pieces, the words are the same.
+    Checksum pieces(a);
+    pieces.update(kCheck, 3);
+    pieces.update(kCheck + 3, 5);
+    EXPECT_EQ(pieces.value(), 0xFEFC54F9u);
+}
+
+TEST(ChecksumKinds, ListingHasEveryKindWithItsCheckValue) {
+    const std::vector<ChecksumListing> list = checksumListing();
+    EXPECT_EQ(list.size(), 9 + crcCatalogue().size());
+    for (const ChecksumListing& l : list) {
+        const std::optional<ChecksumAlgorithm> a = checksumAlgorithm(l.name, nullptr);
+        ASSERT_TRUE(a) << l.name;
+        EXPECT_EQ(checksumOf(*a, kCheck, l.checkOver.size()), l.check) << l.name;
+        for (const std::string& alias : l.aliases) EXPECT_TRUE(checksumAlgorithm(alias, nullptr));
+    }
+}
 
 } // namespace
 } // namespace pelrec
