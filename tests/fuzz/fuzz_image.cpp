@@ -1,10 +1,16 @@
 // SPDX-License-Identifier: MIT
 // Images built from any records, written back in every layout and read again:
 // the image and its start address come back as they were. A leading byte picks
-// the input's format, a base, a crop and the bytes a record.
+// the input's format, a base, a crop and the bytes a record. The same bytes go
+// through the memory formats' readers and writers too.
 #include "harness.h"
+#include "image/carray.h"
+#include "image/dump.h"
+#include "image/fpgamemory.h"
 #include "image/imagebuild.h"
 #include "image/imagewrite.h"
+#include "image/titxt.h"
+#include "image/vmem.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -69,6 +75,50 @@ bool sameContents(const Image& a, const Image& b) {
     return true;
 }
 
+// The same bytes as TI-TXT and as a Verilog memory of the selector's word: what
+// reads is written back and reads as the same image; the writers of the other
+// memory formats take it too.
+void checkMemoryFormats(const MemoryFile& input, const MemoryFile& output, std::uint8_t selector) {
+    const WordShape shape{1 << ((selector >> 4) & 3),
+                          (selector & 0x40) != 0 ? WordOrder::Little : WordOrder::Big};
+    for (const bool vmem : {false, true}) {
+        Image image;
+        Result result = kOk;
+        {
+            InFile in = input.reader(InputMode::Binary);
+            result = vmem ? buildFromVmem(image, in, {}, shape) : buildFromTiTxt(image, in, {});
+        }
+        require(oneOf(result, {kOk, kAddressError}),
+                "a memory reader gave a result other than 0 or 5");
+        if (result != kOk) continue;
+        WordFill filled;
+        {
+            OutFile out(output.emptied(), OutputMode::Binary);
+            if (vmem)
+                filled = writeVmem(image, out, shape, 0xFF);
+            else
+                writeTiTxt(image, out);
+            require(out.close(), "cannot write the memory file");
+        }
+        Image back;
+        {
+            InFile in = output.reader(InputMode::Binary);
+            result = vmem ? buildFromVmem(back, in, {}, shape) : buildFromTiTxt(back, in, {});
+        }
+        require(result == kOk, "our memory file does not read back");
+        if (filled.partial == 0)
+            require(sameContents(back, image), "a memory file gave another image");
+        const auto& ranges = image.ranges();
+        if (ranges.empty() || ranges.back().last > (1u << 20)) continue;
+        OutFile out(output.emptied(), OutputMode::Binary);
+        writeMif(image, out, shape, memoryDepth(image, shape.width, 0), 0);
+        writeCoe(image, out, shape, memoryDepth(image, shape.width, 0), 0);
+        writeCArray(image, out, "fuzz");
+        dumpImage(image, [&](std::string_view line) { out.write(line.data(), line.size()); });
+        require(out.close(), "cannot write the memory formats");
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -82,6 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int recordBytes = 1 + (selector >> 4) * 17; // 1 to 256: 256 stands for 255
 
     input.write(data + 1, size - 1);
+    checkMemoryFormats(input, output, selector);
     Image image;
     const Result result = build(image, input, format, options);
     require(oneOf(result, {kOk, kAddressError}), "building gave a result other than 0 or 5");
