@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/standardoutput.h"
 
+#include "cli/exits.h"
 #include "cli/messages.h"
 #include "cli/standardstreams.h"
 
@@ -44,13 +45,18 @@ void print(std::string_view text) {
 int endOutput(int status) {
     writePending();
     if (pending().error == 0) return status;
+    // What the verb found is not all told: the failed write is the outcome.
     outputFailed(pending().error);
-    return status == 0 ? 1 : status;
+    return kExitFile;
 }
 
 bool outputFailed(int error) {
     if (error == EPIPE) endForBrokenPipe();
-    complainErrno("standard output", error);
+    // Closed when the command started, as the verbs that write files say it.
+    if (wasClosed(StandardStream::Output))
+        complain("standard output", 0, "is closed");
+    else
+        complainErrno("standard output", error);
     return false;
 }
 
