@@ -57,10 +57,13 @@ std::string lanesNeed(std::size_t lanes, const char* what, std::size_t given) {
 
 } // namespace
 
-int applyChores(Image& image, const ConvertSettings& s, const std::string& name) {
-    if (s.swap)
+int applyChores(Image& image, const ConvertSettings& s, const std::string& name, Format to) {
+    if (s.swap) {
+        // A binary output holds the fill where a word is partly there.
+        if (to == Format::Binary) fillPartWords(image, *s.swap, s.fill.value_or(0xFF));
         if (const std::optional<Refusal> refused = swapImage(image, *s.swap))
             return tell(name, *refused);
+    }
     if (s.checksum)
         if (const std::optional<Refusal> refused =
                 writeChecksum(image, *s.checksum, s.fill.value_or(0xFF)))

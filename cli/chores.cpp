@@ -82,11 +82,8 @@ std::optional<Refusal> joinImages(const std::vector<Image>& lanes, std::uint32_t
 }
 
 std::optional<Refusal> swapImage(Image& image, int width) {
-    const std::optional<std::uint32_t> partly = swapBytes(image, width);
-    if (!partly) return std::nullopt;
-    return Refusal{kExitUsage, "the " + std::to_string(width) + "-byte word at " + hex(*partly) +
-                                   " is only partly there, so --swap " + std::to_string(width) +
-                                   " cannot reverse it"};
+    swapBytes(image, width);
+    return std::nullopt;
 }
 
 std::optional<ChecksumPlace> checksumNamed(std::string_view text) {
@@ -130,7 +127,10 @@ std::optional<std::uint32_t> romForBoth(const Image& a, const Image& b, std::uin
 
 std::string differenceReport(const Image& a, const Image& b, std::uint32_t first,
                              std::uint64_t size, unsigned char fill) {
-    const std::vector<Difference> differences = compareImages(a, b, first, size, fill);
+    if (size == 0) return {};
+    const std::vector<Difference> differences =
+        compareImages(a, b, fill, {{first, static_cast<std::uint32_t>(first + size - 1)}})
+            .differences;
     if (differences.empty()) return {};
     std::string report;
     std::uint64_t bytes = 0;

@@ -50,9 +50,7 @@ std::optional<Refusal> joinImages(const std::vector<Image>& lanes, std::uint32_t
 
 // --- Byte swap ----------------------------------------------------------------
 
-// Reverses the bytes of every width-byte word (2 or 4), counted from the
-// image's first byte. Refused, image unchanged, where a word is only partly
-// there.
+// Moves every byte to its address XOR (width - 1); never refused.
 std::optional<Refusal> swapImage(Image& image, int width);
 
 // --- Checksums ----------------------------------------------------------------

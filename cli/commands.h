@@ -67,9 +67,9 @@ struct ReportSettings {
 int convertFiles(const ConvertSettings& settings);
 int mergeFiles(const ConvertSettings& settings);
 // convert's and merge's --swap, then --checksum (so that the checksum is of
-// the bytes as the ROM holds them), on the image read; a refusal is told under
-// name and its status returned.
-int applyChores(Image& image, const ConvertSettings& settings, const std::string& name);
+// the bytes as the ROM holds them), on the image read for an output in the
+// format to; a refusal is told under name and its status returned.
+int applyChores(Image& image, const ConvertSettings& settings, const std::string& name, Format to);
 
 int splitFile(const SplitSettings& settings);
 int joinFiles(const JoinSettings& settings);

@@ -101,7 +101,8 @@ int convertText(Source& source, const std::string& path, const InputOptions& opt
         if (read.status != kExitOk) return read.status;
         if (s.start) image.setStart(*s.start);
         stands = library.succeeded() && !image.start() && !asksForMore(s);
-        if (const int refused = applyChores(image, s, source.name())) return refused;
+        if (const int refused = applyChores(image, s, source.name(), Conversion::kTo))
+            return refused;
         if (!out.close()) {
             complainErrno(destination.name(), out.error());
             return kExitFile;
@@ -136,7 +137,7 @@ int convertOne(const ConvertSettings& s, const std::string& inputPath,
         if (read.status != kExitOk) return read.status;
         if (from == Format::Binary && !fitsTheRom(image, s, source->name())) return kExitSize;
         if (s.start) image.setStart(*s.start);
-        if (const int refused = applyChores(image, s, source->name())) return refused;
+        if (const int refused = applyChores(image, s, source->name(), to)) return refused;
         status = writeImage(image, to, s, *destination, {source->name()});
     }
     if (status != kExitOk) return status;
@@ -237,7 +238,7 @@ int mergeFiles(const ConvertSettings& settings) {
     if (settings.overlap == Overlap::Error)
         if (const int conflict = tellConflicts(image, names)) return conflict;
     if (settings.start) image.setStart(*settings.start);
-    if (const int refused = applyChores(image, settings, "")) return refused;
+    if (const int refused = applyChores(image, settings, "", *to)) return refused;
     if (const int status = writeImage(image, *to, settings, *destination, names)) return status;
     if (!destination->commit()) return kExitFile;
     return outputs.finish() ? kExitOk : kExitFile;

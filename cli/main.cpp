@@ -143,8 +143,9 @@ void addConversionOptions(CLI::App& verb, ConvertSettings& settings) {
                   "Refuse a text input with a wrong checksum, a line that is not a record, a "
                   "short record or bytes set twice, before writing anything");
     verb.add_option("--swap", settings.swap,
-                    "Reverse the bytes of each 2- or 4-byte word, words counted from the first "
-                    "byte of the data")
+                    "Move the byte at address A to A XOR (BYTES - 1): each 2- or 4-byte word "
+                    "aligned to its address reversed, as srec_cat -byte-swap does; in a binary "
+                    "output a word's gaps are the fill first. The start address stays")
         ->check(CLI::IsMember({2, 4}))
         ->type_name("BYTES");
     verb.add_option_function<std::string>(

@@ -15,7 +15,7 @@ bool looksLikeElf(const char* head, std::size_t n) {
                                  4) == 0;
 }
 
-Result buildFromElf(Image&, InFile&, const BuildOptions& options) {
+Result buildFromElf(Image&, InFile&, const BuildOptions& options, const SectionChoice&) {
     if (options.diagnostics != nullptr)
         options.diagnostics->report(
             {0, Severity::Error, Kind::Content, "ELF input is not part of this build"});

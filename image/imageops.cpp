@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <deque>
 
 namespace pelrec {
@@ -110,25 +111,61 @@ std::optional<Image> joinLanes(const std::vector<Image>& lanes, std::uint32_t ba
     return joined;
 }
 
-std::optional<std::uint32_t> swapBytes(Image& image, int width) {
-    const auto e = extent(image);
-    if (!e) return std::nullopt;
+void swapBytes(Image& image, int width) {
     const auto w = static_cast<std::uint64_t>(width);
-    for (const Range& r : image.ranges()) {
-        if ((r.first - e->first) % w != 0) return r.first;
-        if (r.size() % w != 0) return static_cast<std::uint32_t>(r.last - (r.size() % w - 1));
-    }
+    const auto flip = static_cast<std::uint32_t>(width - 1);
     Image swapped(image.overlap());
     for (const Range& r : image.ranges()) {
-        std::vector<unsigned char> bytes(r.data, r.data + r.size());
-        for (std::size_t i = 0; i < bytes.size(); i += static_cast<std::size_t>(w))
-            std::reverse(bytes.begin() + static_cast<std::ptrdiff_t>(i),
-                         bytes.begin() + static_cast<std::ptrdiff_t>(i + w));
-        swapped.put(r.first, bytes.data(), bytes.size(), *image.originOf(r.first));
+        const Origin origin = *image.originOf(r.first);
+        const std::uint64_t first = r.first, end = std::uint64_t{r.last} + 1;
+        // The whole words reversed in one piece; the bytes of a word cut by
+        // the range's ends each moved alone.
+        const std::uint64_t whole = std::min((first + w - 1) / w * w, end);
+        const std::uint64_t wholeEnd = std::max(end / w * w, whole);
+        const auto single = [&](std::uint64_t a) {
+            swapped.put(static_cast<std::uint32_t>(a) ^ flip, r.data + (a - first), 1, origin);
+        };
+        for (std::uint64_t a = first; a < whole; ++a) single(a);
+        if (wholeEnd > whole) {
+            std::vector<unsigned char> bytes(r.data + (whole - first), r.data + (wholeEnd - first));
+            for (auto word = bytes.begin(); word != bytes.end(); word += width)
+                std::reverse(word, word + width);
+            swapped.put(static_cast<std::uint32_t>(whole), bytes.data(), bytes.size(), origin);
+        }
+        for (std::uint64_t a = wholeEnd; a < end; ++a) single(a);
     }
     swapped.setStart(image.start());
     image = std::move(swapped);
-    return std::nullopt;
+}
+
+void fillPartWords(Image& image, int width, unsigned char fill) {
+    const auto w = static_cast<std::uint64_t>(width);
+    struct Gap {
+        std::uint64_t first, end;
+        Origin origin;
+    };
+    std::vector<Gap> gaps;
+    const std::vector<Range>& ranges = image.ranges();
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+        const Range& r = ranges[i];
+        const Origin origin = *image.originOf(r.first);
+        const std::uint64_t below = i > 0 ? std::uint64_t{ranges[i - 1].last} + 1 : 0;
+        const std::uint64_t above = i + 1 < ranges.size() ? ranges[i + 1].first : kAddressSpace;
+        // The gap before the range inside its first word, unless the range
+        // before fills it from there.
+        const std::uint64_t head = std::max(r.first / w * w, below);
+        if (head < r.first) gaps.push_back({head, r.first, origin});
+        const std::uint64_t end = std::uint64_t{r.last} + 1;
+        const std::uint64_t tail = std::min((end + w - 1) / w * w, above);
+        if (end < tail) gaps.push_back({end, tail, origin});
+    }
+    const std::vector<unsigned char> fills(memorySize(w), fill);
+    for (std::size_t i = 0; i < gaps.size(); ++i) {
+        // A gap between two ranges in one word is found from both sides.
+        if (i > 0 && gaps[i].first < gaps[i - 1].end) continue;
+        image.put(static_cast<std::uint32_t>(gaps[i].first), fills.data(),
+                  memorySize(gaps[i].end - gaps[i].first), gaps[i].origin);
+    }
 }
 
 Sums sumsOf(const Image& image, std::uint32_t first, std::uint64_t size, unsigned char fill) {
@@ -179,24 +216,124 @@ std::optional<ChecksumRefusal> insertChecksum(Image& image, ChecksumKind kind, s
     return std::nullopt;
 }
 
-std::vector<Difference> compareImages(const Image& a, const Image& b, std::uint32_t first,
-                                      std::uint64_t size, unsigned char fill) {
-    std::vector<Difference> differences;
-    WindowReader x(a, first, size, fill), y(b, first, size, fill);
-    while (!x.done()) {
-        const std::size_t n = std::min(x.available(), y.available());
-        for (std::size_t i = 0; i < n; ++i) {
-            if (x.data()[i] == y.data()[i]) continue;
-            const auto address = static_cast<std::uint32_t>(x.at() + i);
-            if (!differences.empty() && std::uint64_t{differences.back().last} + 1 == address)
-                differences.back().last = address;
-            else
-                differences.push_back({address, address});
+namespace {
+
+// Gathers the differing addresses into ranges, and whether each is a gap
+// facing one same byte.
+class Differences {
+  public:
+    explicit Differences(std::optional<unsigned char> fill) : fill_(fill) {}
+
+    // Bytes at..at+n, held by both images (a and b), by one, or by neither.
+    void compare(std::uint64_t at, std::size_t n, const unsigned char* a, const unsigned char* b) {
+        if (a != nullptr && b != nullptr) {
+            if (std::memcmp(a, b, n) == 0) return;
+            bothDiffered_ = true;
+            for (std::size_t i = 0; i < n; ++i)
+                if (a[i] != b[i]) differ(at + i, at + i + 1);
+            return;
         }
-        x.advance(n);
-        y.advance(n);
+        const unsigned char* held = a != nullptr ? a : b;
+        if (held == nullptr) return;
+        if (fill_) {
+            for (std::size_t i = 0; i < n; ++i)
+                if (held[i] != *fill_) differ(at + i, at + i + 1);
+            return;
+        }
+        for (std::size_t i = 0; i < n && gapsAlike_; ++i) {
+            if (!facing_) facing_ = held[i];
+            gapsAlike_ = held[i] == *facing_;
+        }
+        differ(at, at + n);
     }
-    return differences;
+
+    Comparison finish() {
+        if (!fill_ && gapsAlike_ && !bothDiffered_ && !result_.differences.empty())
+            result_.gapsFacing = facing_;
+        return std::move(result_);
+    }
+
+  private:
+    void differ(std::uint64_t first, std::uint64_t end) {
+        std::vector<Difference>& d = result_.differences;
+        if (!d.empty() && std::uint64_t{d.back().last} + 1 == first)
+            d.back().last = static_cast<std::uint32_t>(end - 1);
+        else
+            d.push_back({static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(end - 1)});
+    }
+
+    std::optional<unsigned char> fill_;
+    Comparison result_;
+    std::optional<unsigned char> facing_;
+    bool gapsAlike_ = true;
+    bool bothDiffered_ = false;
+};
+
+// The ranges of one image over a span, in order: which holds the address.
+class RangeCursor {
+  public:
+    RangeCursor(const std::vector<Range>& ranges, std::uint64_t from)
+        : ranges_(ranges),
+          at_(static_cast<std::size_t>(
+              std::lower_bound(ranges.begin(), ranges.end(), from,
+                               [](const Range& r, std::uint64_t a) { return r.last < a; }) -
+              ranges.begin())) {}
+
+    // The byte at address, or nullptr, and the next address where that changes.
+    const unsigned char* at(std::uint64_t address, std::uint64_t& change) {
+        while (at_ < ranges_.size() && ranges_[at_].last < address) ++at_;
+        if (at_ == ranges_.size()) {
+            change = kAddressSpace;
+            return nullptr;
+        }
+        const Range& r = ranges_[at_];
+        if (address < r.first) {
+            change = r.first;
+            return nullptr;
+        }
+        change = std::uint64_t{r.last} + 1;
+        return r.data + (address - r.first);
+    }
+
+  private:
+    const std::vector<Range>& ranges_;
+    std::size_t at_;
+};
+
+} // namespace
+
+Comparison compareImages(const Image& a, const Image& b, std::optional<unsigned char> fill,
+                         const std::vector<Span>& window) {
+    std::vector<Span> spans = disjointSpans(window);
+    if (window.empty()) spans.push_back({0, 0xFFFFFFFF});
+    Differences differences(fill);
+    for (const Span& span : spans) {
+        RangeCursor x(a.ranges(), span.first), y(b.ranges(), span.first);
+        const std::uint64_t end = std::uint64_t{span.last} + 1;
+        for (std::uint64_t at = span.first; at < end;) {
+            std::uint64_t changeA = 0, changeB = 0;
+            const unsigned char* inA = x.at(at, changeA);
+            const unsigned char* inB = y.at(at, changeB);
+            const std::uint64_t next = std::min({changeA, changeB, end});
+            differences.compare(at, memorySize(next - at), inA, inB);
+            at = next;
+        }
+    }
+    return differences.finish();
+}
+
+std::vector<std::optional<unsigned char>> bytesAt(const Image& image, std::uint32_t first,
+                                                  std::size_t n) {
+    std::vector<std::optional<unsigned char>> bytes;
+    RangeCursor cursor(image.ranges(), first);
+    const std::uint64_t end = std::uint64_t{first} + n;
+    for (std::uint64_t at = first; at < end;) {
+        std::uint64_t change = 0;
+        const unsigned char* held = cursor.at(at, change);
+        for (; at < std::min(change, end); ++at)
+            bytes.push_back(held != nullptr ? std::optional<unsigned char>(*held++) : std::nullopt);
+    }
+    return bytes;
 }
 
 std::vector<unsigned char> windowBytes(const Image& image, std::uint32_t first, std::size_t n,

@@ -29,10 +29,14 @@ std::optional<Image> joinLanes(const std::vector<Image>& lanes, std::uint32_t ba
 
 // --- Byte swap ----------------------------------------------------------------
 
-// Reverses the bytes of every word of width bytes (2 or 4), words counted from
-// the image's lowest address. When a word is only partly there, nothing changes
-// and its address is returned.
-std::optional<std::uint32_t> swapBytes(Image& image, int width);
+// Moves the byte at address A to A XOR (width - 1), width 2 or 4: the bytes of
+// each word aligned to its address reversed. A byte not there stays missing at
+// its swapped place; the start address does not move.
+void swapBytes(Image& image, int width);
+
+// Puts fill where a width-byte word aligned to its address holds some bytes
+// and not others, as a binary output holds them before a swap.
+void fillPartWords(Image& image, int width, unsigned char fill);
 
 // --- Sums ---------------------------------------------------------------------
 
@@ -72,9 +76,22 @@ struct Difference {
     std::uint32_t last;
 };
 
-// The ranges where the windows of two images differ, lowest first.
-std::vector<Difference> compareImages(const Image& a, const Image& b, std::uint32_t first,
-                                      std::uint64_t size, unsigned char fill);
+struct Comparison {
+    std::vector<Difference> differences; // lowest first
+    // Where every differing byte is one an image has not, facing this one
+    // value in the other (an erased chip's dump against its sparse file).
+    std::optional<unsigned char> gapsFacing;
+};
+
+// Where two images differ at their own addresses, inside the window (every
+// address when empty; spans in any order). A byte one holds and the other not
+// differs, unless fill says what the gaps hold.
+Comparison compareImages(const Image& a, const Image& b, std::optional<unsigned char> fill,
+                         const std::vector<Span>& window = {});
+
+// The n bytes from first on as the image holds them: nothing at a gap.
+std::vector<std::optional<unsigned char>> bytesAt(const Image& image, std::uint32_t first,
+                                                  std::size_t n);
 
 // The n bytes of the window from first on, to show what differs.
 std::vector<unsigned char> windowBytes(const Image& image, std::uint32_t first, std::size_t n,

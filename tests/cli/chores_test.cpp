@@ -155,15 +155,13 @@ TEST(Join, PastTheTopIsRefused) {
     EXPECT_EQ(refused->status, kExitAddress);
 }
 
-TEST(Swap, AWordOnlyPartlyThereIsAUsageError) {
+TEST(Swap, AWordOnlyPartlyThereIsSwappedAsItStands) {
     Image image = imageOf(0x100, "abcdef");
-    const std::optional<Refusal> refused = swapImage(image, 4);
-    ASSERT_TRUE(refused);
-    EXPECT_EQ(refused->status, kExitUsage);
-    EXPECT_EQ(refused->what, "the 4-byte word at 0x0104 is only partly there, so --swap 4 cannot "
-                             "reverse it");
-    EXPECT_FALSE(swapImage(image, 2));
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(image.ranges()[0].data), 6), "badcfe");
+    EXPECT_FALSE(swapImage(image, 4));
+    ASSERT_EQ(image.ranges().size(), 2u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(image.ranges()[0].data), 4), "dcba");
+    EXPECT_EQ(image.ranges()[1].first, 0x106u); // 0x104 and 0x105 at their swapped places
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(image.ranges()[1].data), 2), "fe");
 }
 
 struct ChecksumCase {

@@ -135,12 +135,14 @@ const Case kCases[] = {
      .line = "pelrec convert --swap 4 rom.mot -o swapped.mot",
      .check = "objcopy -I binary -O binary --reverse-bytes=4 rom.bin s.bin && srec_cmp swapped.mot "
               "-motorola s.bin -binary"},
-    {.name = "SwapAWordOnlyPartlyThere",
+    {.name = "SwapAWordOnlyPartlyThereToText",
+     .line = "head -c 6 rom.bin >six.bin && pelrec convert --swap 4 six.bin -o out.mot",
+     .check = "srec_cat six.bin -binary -byte-swap 4 -o s.mot && srec_cmp out.mot -motorola "
+              "s.mot -motorola"},
+    {.name = "SwapAWordOnlyPartlyThereToBinary",
      .line = "head -c 6 rom.bin >six.bin && pelrec convert --swap 4 six.bin -o out.bin",
-     .status = 64,
-     .err = "pelrec: six.bin: the 4-byte word at 0x0004 is only partly there, so --swap 4 cannot "
-            "reverse it\nRun pelrec --help for usage.\n",
-     .check = "test ! -e out.bin"},
+     .check = "srec_cat six.bin -binary -fill 0xFF 0 0x4000 -byte-swap 4 -o s.bin -binary && cmp "
+              "out.bin s.bin"},
     // --- --checksum --------------------------------------------------------------------
     {.name = "ChecksumCrc32LittleEndianAtTheEnd",
      .line = "pelrec convert --checksum crc32-le@0xFFFC rom.hex -o out.bin",

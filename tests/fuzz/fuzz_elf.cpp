@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The ELF reader on any bytes: libelf reads or refuses them, and we take what it
-// gives without a fault. What reads is sections in the 32-bit space.
+// gives without a fault. What reads is sections in the 32-bit space. Every
+// other input also reads its sections by name, as --remove-section asks.
 #include "harness.h"
 #include "image/elfimage.h"
 
@@ -18,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(::lseek(fd, 0, SEEK_SET) == 0, "cannot rewind");
     InFile in(FileDescriptor(::dup(fd)), InputMode::Binary, size);
     Image image;
-    const Result result = buildFromElf(image, in, {});
+    const SectionChoice byName{{}, {".e*", "!.eh_frame"}};
+    const Result result = buildFromElf(image, in, {}, size % 2 == 0 ? SectionChoice{} : byName);
     require(oneOf(result, {kOk, kFileError, kAddressError}), "an unexpected result");
     if (result == kOk) require(!image.empty(), "an ELF read with nothing loaded");
     return 0;

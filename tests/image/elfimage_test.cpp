@@ -48,10 +48,11 @@ std::string filledIn(std::string command, const TempDir& dir) {
     return command;
 }
 
-Result readElf(const std::string& path, Image& image, Diagnostics* diagnostics = nullptr) {
+Result readElf(const std::string& path, Image& image, Diagnostics* diagnostics = nullptr,
+               const SectionChoice& sections = {}) {
     Result result = kFileError;
     testing::readFrom(testing::readFile(path), InputMode::Binary, [&](InFile& in) {
-        result = buildFromElf(image, in, {0, 0, {}, diagnostics});
+        result = buildFromElf(image, in, {0, 0, {}, diagnostics}, sections);
     });
     return result;
 }
@@ -122,6 +123,92 @@ TEST(Elf, WhatLibelfCannotReadIsAnError) {
     EXPECT_FALSE(looksLikeElf("\x7F"
                               "EL",
                               3));
+}
+
+struct ChoiceCase {
+    const char* name;
+    SectionChoice choice;
+    const char* section;
+    bool chosen;
+};
+
+const ChoiceCase kChoiceCases[] = {
+    {"EverythingByDefault", {}, ".text", true},
+    {"OnlyByName", {{".text"}, {}}, ".text", true},
+    {"OnlyLeavesTheRest", {{".text"}, {}}, ".data", false},
+    {"OnlyByWildcard", {{".fla*"}, {}}, ".flash_code", true},
+    {"RemoveByName", {{}, {".eeprom"}}, ".eeprom", false},
+    {"RemoveByClass", {{}, {".[ef]*"}}, ".fuse", false},
+    {"RemoveLeavesTheRest", {{}, {".eeprom", ".fuse"}}, ".text", true},
+    {"ANegationKeeps", {{}, {".*", "!.text"}}, ".text", true},
+    {"ANegationAlone", {{}, {"!.text"}}, ".data", true},
+    {"OnlyAndRemove", {{".text*"}, {".text.unused"}}, ".text.unused", false},
+};
+
+class ChoiceCases : public ::testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(ChoiceCases, AsObjcopyPatternsTakeThem) {
+    const ChoiceCase& c = GetParam();
+    EXPECT_EQ(sectionChosen(c.choice, c.section), c.chosen);
+}
+
+INSTANTIATE_TEST_SUITE_P(Patterns, ChoiceCases, ::testing::ValuesIn(kChoiceCases),
+                         testing::rowName);
+
+// The ARM program with sections chosen, or with every physical address
+// zeroed (as some linkers leave them), held to objcopy's Intel HEX of it.
+struct PeerChoiceCase {
+    const char* name;
+    SectionChoice choice;
+    const char* objcopy; // its options
+    const char* patch;   // a shell line run on a.elf first
+};
+
+// Zeroes p_paddr (at 12 in each 32-byte program header of a little-endian ELF32).
+constexpr char kZeroPhysical[] =
+    "python3 -c \"import struct, sys; p = sys.argv[1]; e = bytearray(open(p, 'rb').read()); "
+    "o, = struct.unpack_from('<I', e, 28); n, = struct.unpack_from('<H', e, 44); "
+    "[struct.pack_into('<I', e, o + 32 * i + 12, 0) for i in range(n)]; open(p, 'wb').write(e)\"";
+
+const PeerChoiceCase kPeerChoiceCases[] = {
+    {"OnlyText", {{".text"}, {}}, "-j .text", ""},
+    {"RemoveData", {{}, {".data"}}, "-R .data", ""},
+    {"RemoveByWildcard", {{}, {".d*", ".v*"}}, "-R '.d*' -R '.v*'", ""},
+    {"EveryPhysicalAddressZero", {}, "", kZeroPhysical},
+};
+
+class PeerChoiceCases : public ::testing::TestWithParam<PeerChoiceCase> {};
+
+TEST_P(PeerChoiceCases, AsObjcopyWritesThem) {
+    const PeerChoiceCase& c = GetParam();
+    TempDir dir;
+    writeFile(dir / "a.s", kArmSource);
+    writeFile(dir / "a.ld", kArmScript);
+    testing::runPeer(dir, filledIn(kElfCases[0].build, dir));
+    const std::string elf = dir / "a.elf";
+    if (*c.patch != '\0') testing::runPeer(dir, std::string(c.patch) + " " + quoted(elf));
+    Image image;
+    ASSERT_EQ(readElf(elf, image, nullptr, c.choice), kOk);
+    const std::string theirs = dir / "objcopied.hex";
+    testing::runPeer(dir, std::string("objcopy -O ihex ") + c.objcopy + " " + quoted(elf) + " " +
+                              quoted(theirs));
+    EXPECT_EQ(
+        testing::runPeer(dir, "srec_cat " + quoted(theirs) + " -intel" + testing::kCanonical).out,
+        testing::canonicalImage(dir, image));
+}
+
+INSTANTIATE_TEST_SUITE_P(Arm, PeerChoiceCases, ::testing::ValuesIn(kPeerChoiceCases),
+                         testing::rowName);
+
+TEST(Elf, NothingLeftByTheChoiceIsAnError) {
+    TempDir dir;
+    writeFile(dir / "a.s", kArmSource);
+    writeFile(dir / "a.ld", kArmScript);
+    testing::runPeer(dir, filledIn(kElfCases[0].build, dir));
+    Image image;
+    Said said;
+    EXPECT_EQ(readElf(dir / "a.elf", image, &said, {{".eeprom"}, {}}), kFileError);
+    EXPECT_EQ(said.text, "an ELF file with nothing to load in the sections chosen\n");
 }
 
 } // namespace

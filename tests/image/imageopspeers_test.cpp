@@ -113,7 +113,7 @@ TEST(SwapPeers, ReverseBytesAsObjcopyDoes) {
     writeFile(in, rom);
     for (int width : {2, 4}) {
         Image image = binaryImage(rom, 0x08000000);
-        ASSERT_FALSE(swapBytes(image, width));
+        swapBytes(image, width);
         testing::runPeer(dir, "objcopy -I binary -O binary --reverse-bytes=" +
                                   std::to_string(width) + " " + quoted(in) + " " + quoted(out));
         EXPECT_TRUE(binaryOf(image, 0x08000000, rom.size()) == readFile(out)) << width;
@@ -190,11 +190,11 @@ TEST(ComparePeers, EqualAcrossFormatsAndOneByteAtEitherEnd) {
         OutputMode::Text, [&](OutFile& out) { writeIntel(binary, out, IntelAddressing::Auto); });
     const testing::Built fromHex = testing::build(testing::Text::Intel, hex, {});
     ASSERT_EQ(fromHex.result, kOk);
-    EXPECT_TRUE(compareImages(binary, fromHex.image, 0, rom.size(), 0xFF).empty());
+    EXPECT_TRUE(compareImages(binary, fromHex.image, std::nullopt).differences.empty());
     for (std::size_t at : {std::size_t{0}, rom.size() - 1}) {
         std::string changed = rom;
         changed[at] = static_cast<char>(~changed[at]);
-        const auto d = compareImages(binary, binaryImage(changed), 0, rom.size(), 0xFF);
+        const auto d = compareImages(binary, binaryImage(changed), std::nullopt).differences;
         ASSERT_EQ(d.size(), 1u);
         EXPECT_EQ(d[0].first, at);
         EXPECT_EQ(d[0].last, at);
