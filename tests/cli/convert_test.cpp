@@ -17,20 +17,11 @@
 namespace pelrec::testing {
 namespace {
 
-struct Case {
-    const char* name;
-    const char* line;
-    int status = 0;
-    // Files the line must leave, each equal to a fixture file or holding a text.
-    std::vector<std::pair<const char*, const char*>> sameAs = {};
-    std::vector<std::pair<const char*, std::string>> holding = {};
-    // Fixture files that must keep their bytes.
-    std::vector<const char*> kept = {};
-    const char* err = ""; // all of standard error
-    const char* out = ""; // the start of standard output
-};
-
 using pelrec::testing::operator<<;
+
+std::ptrdiff_t entries(const TempDir& dir) {
+    return std::distance(std::filesystem::directory_iterator(dir.path()), {});
+}
 
 class Convert : public ::testing::TestWithParam<Case> {};
 
@@ -38,22 +29,14 @@ TEST_P(Convert, LeavesTheFilesAndSaysWhy) {
     const Case& c = GetParam();
     const TempDir dir;
     writeFixtures(dir);
-    const auto before = std::distance(std::filesystem::directory_iterator(dir.path()), {});
-    const Ran run = sh(dir, c.line);
-
-    EXPECT_EQ(run.status, c.status) << run.err;
-    EXPECT_EQ(run.err, c.err);
-    EXPECT_EQ(run.out.substr(0, std::string(c.out).size()), c.out);
+    const auto before = entries(dir);
+    const auto run = runCase(dir, c);
+    if (!run) return;
     if (c.status != 0) {
-        EXPECT_EQ(run.out, "") << "a failure writes nothing on standard output";
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), before)
+        EXPECT_EQ(run->out, "") << "a failure writes nothing on standard output";
+        EXPECT_EQ(entries(dir), before + static_cast<std::ptrdiff_t>(c.files.size()))
             << "a failure leaves no file behind";
     }
-    for (const auto& [file, fixture] : c.sameAs)
-        EXPECT_TRUE(readFile(dir / file) == readFile(dir / fixture))
-            << file << " is not " << fixture;
-    for (const auto& [file, text] : c.holding) EXPECT_EQ(readFile(dir / file), text) << file;
-    for (const char* file : c.kept) EXPECT_TRUE(readFile(dir / file) == dataFile(file)) << file;
 }
 
 const Case kCases[] = {
@@ -105,18 +88,18 @@ const Case kCases[] = {
     // What the readers find in a file's first lines wins over its name.
     {.name = "ContentOverridesTheExtension",
      .line = "cp pattern40.mot fw.hex && pelrec convert fw.hex --to bin --rom 16k -o out.bin",
-     .sameAs = {{"out.bin", "expected-16k.bin"}},
      .err = "pelrec: fw.hex: warning: holds Motorola S-records, though its name says Intel HEX "
-            "(--from hex reads it as that)\n"},
+            "(--from hex reads it as that)\n",
+     .sameAs = {{"out.bin", "expected-16k.bin"}}},
     {.name = "ContentOverridesABinaryExtension",
      .line = "cp pattern40.hex fw.bin && pelrec convert fw.bin -o out.mot",
-     .sameAs = {{"out.mot", "pattern40.mot"}},
      .err = "pelrec: fw.bin: warning: holds Intel HEX, though its name says binary (--from bin "
-            "reads it as that)\n"},
+            "reads it as that)\n",
+     .sameAs = {{"out.mot", "pattern40.mot"}}},
     {.name = "ContentPastADamagedFirstLine",
      .line = "pelrec convert --to mot - <late.hex >out.mot",
-     .sameAs = {{"out.mot", "pattern40.mot"}},
-     .err = "pelrec: standard input:1: warning: not a record\n"},
+     .err = "pelrec: standard input:1: warning: not a record\n",
+     .sameAs = {{"out.mot", "pattern40.mot"}}},
     // A text input in which no record is read is refused, not a blank image.
     {.name = "NoRecordInATextNamedForAFormat",
      .line = "pelrec convert notes.hex --to bin -o out.bin",
@@ -204,13 +187,13 @@ const Case kCases[] = {
     // the short record's three bytes kept.
     {.name = "LenientTakesDamage",
      .line = "pelrec convert damaged.hex -o out.mot",
+     .err = "pelrec: damaged.hex:2: warning: checksum 0x51, should be 0x50\n"
+            "pelrec: damaged.hex:3: warning: not a record\n"
+            "pelrec: damaged.hex:4: warning: short record\n",
      .holding = {{"out.mot",
                   "S22400000000070E151C232A31383F464D545B626970777E858C939AA1A8AFB6BDC4CBD2D94B\n"
                   "S207000020E0E7EE23\n"
-                  "S804000000FB\n"}},
-     .err = "pelrec: damaged.hex:2: warning: checksum 0x51, should be 0x50\n"
-            "pelrec: damaged.hex:3: warning: not a record\n"
-            "pelrec: damaged.hex:4: warning: short record\n"},
+                  "S804000000FB\n"}}},
     {.name = "StrictOnSoundFile",
      .line = "pelrec convert --strict pattern40.hex -o out.mot",
      .sameAs = {{"out.mot", "pattern40.mot"}}},
@@ -311,8 +294,8 @@ const Case kCases[] = {
     {.name = "OverlapInsideAnInput",
      .line = "printf ':0100000011EE\\n:0100000022DD\\n:00000001FF\\n' >twice.hex && "
              "pelrec convert twice.hex -o out.mot",
-     .holding = {{"out.mot", "S20500000011E9\nS20500000022D8\nS804000000FB\n"}},
-     .err = "pelrec: twice.hex:2: warning: 0x0-0x0 already set by twice.hex:1\n"},
+     .err = "pelrec: twice.hex:2: warning: 0x0-0x0 already set by twice.hex:1\n",
+     .holding = {{"out.mot", "S20500000011E9\nS20500000022D8\nS804000000FB\n"}}},
     {.name = "OverlapInsideAnInputStrict",
      .line = "printf ':0100000011EE\\n:0100000022DD\\n:00000001FF\\n' >twice.hex && "
              "pelrec convert --strict twice.hex -o out.mot; s=$?; rm twice.hex; exit $s",
@@ -324,9 +307,9 @@ const Case kCases[] = {
     {.name = "CrOnlyHex",
      .line = "printf ':0100000055AA\\r:010001006698\\r:00000001FF\\r' >cr.hex && "
              "pelrec convert cr.hex -o out.mot",
-     .holding = {{"out.mot", "S20500000055A5\n"}},
      .err = "pelrec: cr.hex:1: warning: CR without LF: what follows is read as part of this "
-            "line\n"},
+            "line\n",
+     .holding = {{"out.mot", "S20500000055A5\n"}}},
     {.name = "CrOnlyHexStrict",
      .line = "printf ':0100000055AA\\r:010001006698\\r:00000001FF\\r' >cr.hex && "
              "pelrec convert --strict cr.hex -o out.mot; s=$?; rm cr.hex; exit $s",
@@ -340,9 +323,9 @@ const Case kCases[] = {
     {.name = "CrOnlySRecords",
      .line = "printf 'S104000055A6\\rS10400016694\\rS9030000FC\\r' >cr.mot && "
              "pelrec convert cr.mot -o out.hex",
-     .holding = {{"out.hex", ":020000020000FC\r\n:0100000055AA\r\n"}},
      .err = "pelrec: cr.mot:1: warning: CR without LF: what follows is read as part of this "
-            "line\n"},
+            "line\n",
+     .holding = {{"out.hex", ":020000020000FC\r\n:0100000055AA\r\n"}}},
     {.name = "CrOnlySRecordsStrict",
      .line = "printf 'S104000055A6\\rS10400016694\\rS9030000FC\\r' >cr.mot && "
              "pelrec convert --strict cr.mot -o out.hex; s=$?; rm cr.mot; exit $s",
@@ -390,14 +373,14 @@ const Case kCases[] = {
     {.name = "LongCtrlZRunBeforeARecordSRecords",
      .line = "{ printf 'S104000055A6\\n'; head -c 75900 /dev/zero | tr '\\0' '\\032'; "
              "printf 'S10400016694\\nS9030000FC\\n'; } >zr.mot && pelrec convert zr.mot -o out.hex",
+     .err = "pelrec: zr.mot:2: warning: not a record\n",
      .holding = {{"out.hex",
-                  ":020000020000FC\r\n:0100000055AA\r\n:010001006698\r\n:00000001FF\r\n"}},
-     .err = "pelrec: zr.mot:2: warning: not a record\n"},
+                  ":020000020000FC\r\n:0100000055AA\r\n:010001006698\r\n:00000001FF\r\n"}}},
     {.name = "RecordsAfterCtrlZHex",
      .line = "printf ':0100000055AA\\r\\n\\032:010001006698\\r\\n:00000001FF\\r\\n' >zm.hex && "
              "pelrec convert zm.hex -o out.mot",
-     .holding = {{"out.mot", "S20500000055A5\n"}},
-     .err = "pelrec: zm.hex:2: warning: text after Ctrl-Z, which ends the file, is not read\n"},
+     .err = "pelrec: zm.hex:2: warning: text after Ctrl-Z, which ends the file, is not read\n",
+     .holding = {{"out.mot", "S20500000055A5\n"}}},
     {.name = "RecordsAfterCtrlZHexStrict",
      .line = "printf ':0100000055AA\\r\\n\\032:010001006698\\r\\n:00000001FF\\r\\n' >zm.hex && "
              "pelrec convert --strict zm.hex -o out.mot; s=$?; rm zm.hex; exit $s",
@@ -411,8 +394,8 @@ const Case kCases[] = {
     {.name = "RecordsAfterCtrlZSRecords",
      .line = "printf 'S104000055A6\\n\\032S10400016694\\nS9030000FC\\n' >zm.mot && "
              "pelrec convert zm.mot -o out.hex",
-     .holding = {{"out.hex", ":020000020000FC\r\n:0100000055AA\r\n:00000001FF\r\n"}},
-     .err = "pelrec: zm.mot:2: warning: not a record\n"},
+     .err = "pelrec: zm.mot:2: warning: not a record\n",
+     .holding = {{"out.hex", ":020000020000FC\r\n:0100000055AA\r\n:00000001FF\r\n"}}},
     {.name = "RecordsAfterCtrlZSRecordsStrict",
      .line = "printf 'S104000055A6\\n\\032\\nS10400016694\\nS9030000FC\\n' >zm.mot && "
              "pelrec convert --strict zm.mot -o out.hex; s=$?; rm zm.mot; exit $s",
@@ -427,14 +410,14 @@ const Case kCases[] = {
     {.name = "WarningsCapped",
      .line = "{ for i in 1 2 3 4 5 6 7; do echo junk; done; cat pattern40.hex; } >many.hex && "
              "pelrec convert many.hex -o out.mot",
-     .sameAs = {{"out.mot", "pattern40.mot"}},
      .err = "pelrec: many.hex:1: warning: not a record\n"
             "pelrec: many.hex:2: warning: not a record\n"
             "pelrec: many.hex:3: warning: not a record\n"
             "pelrec: many.hex:4: warning: not a record\n"
             "pelrec: many.hex:5: warning: not a record\n"
             "pelrec: many.hex: warning: 7 damaged lines in all; check lists every one, "
-            "--strict refuses them\n"},
+            "--strict refuses them\n",
+     .sameAs = {{"out.mot", "pattern40.mot"}}},
     // merge: inputs in order into one image, each with its own address records.
     {.name = "MergeTwoTexts",
      .line = "pelrec convert --base 0x100 pattern40.bin -o hi.hex && "
@@ -490,9 +473,9 @@ const Case kCases[] = {
     {.name = "OutputIsInput",
      .line = "pelrec convert --to mot pattern40.hex -o pattern40.hex",
      .status = 64,
-     .kept = {"pattern40.hex"},
      .err = "pelrec: pattern40.hex: is the output of pattern40.hex and that input itself; "
-            "nothing written\n"},
+            "nothing written\n",
+     .kept = {"pattern40.hex"}},
     {.name = "BinaryTooLarge",
      .line = "pelrec convert big.bin --rom 16k -o out.hex",
      .status = 2,
@@ -573,8 +556,8 @@ const Case kCases[] = {
      .err = "pelrec: a command is required: convert, merge, split, join, compare, info or check\n"
             "Run pelrec --help for usage.\n"},
     // Help and version on standard output.
-    {.name = "Help", .line = "pelrec --help", .out = "pelrec converts ROM images"},
-    {.name = "ConvertHelp", .line = "pelrec convert --help", .out = "Convert each INPUT"},
+    {.name = "Help", .line = "pelrec --help", .outStart = "pelrec converts ROM images"},
+    {.name = "ConvertHelp", .line = "pelrec convert --help", .outStart = "Convert each INPUT"},
     {.name = "Version", .line = "pelrec --version", .out = "pelrec " PELGRIN_TEST_VERSION "\n"},
 };
 

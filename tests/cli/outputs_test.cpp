@@ -27,19 +27,6 @@
 namespace pelrec::testing {
 namespace {
 
-struct Case {
-    const char* name;
-    const char* line;
-    int status = 0;
-    const char* err = ""; // all of standard error
-    // Files the line must leave, each equal to another file or holding a text.
-    std::vector<std::pair<const char*, const char*>> sameAs = {};
-    std::vector<std::pair<const char*, const char*>> holding = {};
-    std::vector<const char*> absent = {}; // files it must not make
-    // Needs root: to give files to another user, or to run as one.
-    bool asRoot = false;
-};
-
 using pelrec::testing::operator<<;
 
 // Temporary files of the command, anywhere below the directory.
@@ -51,26 +38,14 @@ std::vector<std::string> leftOver(const TempDir& dir) {
     return left;
 }
 
-// What a line exits with where the system does not let it set up its case.
-constexpr int kCannotHere = 77;
-
 class Outputs : public ::testing::TestWithParam<Case> {};
 
 TEST_P(Outputs, LeaveTheirFilesAndSayWhy) {
     const Case& c = GetParam();
-    if (c.asRoot && ::geteuid() != 0) GTEST_SKIP() << "needs root";
     const TempDir dir;
     writeFixtures(dir);
     std::filesystem::permissions(dir.path(), std::filesystem::perms::all); // let nobody in
-    const Ran run = sh(dir, c.line);
-    if (run.status == kCannotHere) GTEST_SKIP() << "the system does not allow what the case needs";
-
-    EXPECT_EQ(run.status, c.status) << run.err;
-    EXPECT_EQ(run.err, c.err);
-    for (const auto& [file, other] : c.sameAs)
-        EXPECT_TRUE(readFile(dir / file) == readFile(dir / other)) << file << " is not " << other;
-    for (const auto& [file, text] : c.holding) EXPECT_EQ(readFile(dir / file), text) << file;
-    for (const char* file : c.absent) EXPECT_FALSE(std::filesystem::exists(dir / file)) << file;
+    if (!runCase(dir, c)) return;
     EXPECT_EQ(leftOver(dir), std::vector<std::string>());
 }
 

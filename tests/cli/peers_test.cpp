@@ -39,7 +39,7 @@ constexpr char kInputs[] =
     "srec_cat boot.hex -intel -offset -0x08000000 -o boot.bin -binary && "
     "srec_cat app.hex -intel -offset -0x08004000 -o app.bin -binary";
 
-struct Case {
+struct Job {
     const char* name;
     const char* ours;   // a pelrec line that writes "ours"
     const char* oursAs; // srec_cat's name for its format
@@ -53,7 +53,7 @@ struct Case {
     const char* firstLine = nullptr; // ours begins with it
 };
 
-const Case kCases[] = {
+const Job kJobs[] = {
     // A hex file at 0x08000000 to S-records keeps its addresses and its start
     // (S7), and back to Intel HEX (type 05); objcopy writes the same memory.
     {.name = "FlashHexToSRecords",
@@ -178,7 +178,7 @@ std::optional<std::uint32_t> startOf(const TempDir& dir, const std::string& file
     return start;
 }
 
-class Peers : public ::testing::TestWithParam<Case> {
+class Peers : public ::testing::TestWithParam<Job> {
   protected:
     void SetUp() override {
         ASSERT_EQ(runPeer(dir, "cd " + quoted(dir.path()) + " && " + kInputs).status, 0);
@@ -187,7 +187,7 @@ class Peers : public ::testing::TestWithParam<Case> {
 };
 
 TEST_P(Peers, WriteTheSameMemory) {
-    const Case& c = GetParam();
+    const Job& c = GetParam();
     const Ran ours = sh(dir, c.ours);
     ASSERT_EQ(ours.status, 0) << c.ours << "\n" << ours.err;
     EXPECT_EQ(ours.err, "");
@@ -211,7 +211,7 @@ TEST_P(Peers, WriteTheSameMemory) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Jobs, Peers, ::testing::ValuesIn(kCases), rowName);
+INSTANTIATE_TEST_SUITE_P(Jobs, Peers, ::testing::ValuesIn(kJobs), rowName);
 
 } // namespace
 } // namespace pelrec::testing

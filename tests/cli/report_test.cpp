@@ -2,6 +2,7 @@
 // pelrec info and check: what a file holds, and which of its lines are damaged.
 #include "command.h"
 #include "fixtures.h"
+#include "jsonkeys.h"
 #include "rows.h"
 
 #include <gtest/gtest.h>
@@ -10,30 +11,80 @@
 namespace pelrec::testing {
 namespace {
 
+using pelrec::testing::operator<<;
+
 class Report : public ::testing::Test {
   protected:
     void SetUp() override { writeFixtures(dir); }
     TempDir dir;
 };
 
-TEST_F(Report, InfoShowsRecordsRangesAndTooSmallRoms) {
-    const Ran run = sh(dir, "pelrec info two-ranges.hex");
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out, "two-ranges.hex: Intel HEX\n"
-                       "  records: 00 x2, 01 x1, 02 x1\n"
-                       "  start: none\n"
-                       "  0x00010-0x0001F  16 bytes\n"
-                       "  0x1A000-0x1A003  4 bytes\n"
-                       "  total: 20 bytes\n"
-                       "  wrong checksums: 0\n"
-                       "  skipped lines: 0\n"
-                       "  short records: 0\n"
-                       "  overlaps: 0\n"
-                       // The 128 KiB binary convert writes, as Python sums it.
-                       "  sums: sum8 0x96, sum16 0xEC96, crc32 0x814300F0\n"
-                       "  ROM too small: 16k 32k 64k\n");
+// Lines of info and check, each with all it writes.
+class ReportLines : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ReportLines, TellWhatTheFilesHold) {
+    const TempDir dir;
+    writeFixtures(dir);
+    runCase(dir, GetParam());
 }
+
+const Case kCases[] = {
+    {.name = "InfoShowsRecordsRangesAndTooSmallRoms",
+     .line = "pelrec info two-ranges.hex",
+     .out = "two-ranges.hex: Intel HEX\n"
+            "  records: 00 x2, 01 x1, 02 x1\n"
+            "  start: none\n"
+            "  0x00010-0x0001F  16 bytes\n"
+            "  0x1A000-0x1A003  4 bytes\n"
+            "  total: 20 bytes\n"
+            "  wrong checksums: 0\n"
+            "  skipped lines: 0\n"
+            "  short records: 0\n"
+            "  overlaps: 0\n"
+            // The 128 KiB binary convert writes, as Python sums it.
+            "  sums: sum8 0x96, sum16 0xEC96, crc32 0x814300F0\n"
+            "  ROM too small: 16k 32k 64k\n"},
+    {.name = "MissingFileIsToldAndTheRestGoOn",
+     .line = "pelrec info nothing.hex pattern40.hex",
+     .status = 1,
+     .err = "pelrec: nothing.hex: No such file or directory\n",
+     .outStart = "pattern40.hex: Intel HEX\n "},
+    {.name = "CheckListsEachDamagedLine",
+     .line = "pelrec check damaged.hex pattern40.hex",
+     .status = 3,
+     .err = "pelrec: damaged.hex:2: checksum 0x51, should be 0x50\n"
+            "pelrec: damaged.hex:3: not a record\n"
+            "pelrec: damaged.hex:4: short record\n"},
+    {.name = "CheckFindsDamageInSRecords",
+     .line = "pelrec check damaged.s19",
+     .status = 3,
+     .err = "pelrec: damaged.s19:2: checksum 0xEF, should be 0xEE\n"
+            "pelrec: damaged.s19:3: short record\n",
+     .files = {{"damaged.s19",
+                "S00600004844521B\nS107000001020304EF\nS1070000010203\nS9030000FC\n"}}},
+    // The format comes from the records past a damaged first line, by name or not.
+    {.name = "CheckOfAFileWithADamagedFirstLine",
+     .line = "pelrec check late.hex",
+     .status = 3,
+     .err = "pelrec: late.hex:1: not a record\n"},
+    {.name = "CheckOfAStreamWithADamagedFirstLine",
+     .line = "pelrec check - <late.hex",
+     .status = 3,
+     .err = "pelrec: standard input:1: not a record\n"},
+    {.name = "CheckRefusesATextWithoutARecord",
+     .line = "pelrec check notes.hex",
+     .status = 3,
+     .err = "pelrec: notes.hex:1: not a record\n"
+            "pelrec: notes.hex:3: not a record\n"
+            "pelrec: notes.hex: holds no record, read as Intel HEX\n"},
+    // A binary input has no lines to check: an endless one is not read to its end.
+    {.name = "CheckOfAnEndlessBinaryStreamEndsAtOnce",
+     .line = "timeout 20 \"$PELREC\" check - </dev/zero"},
+    {.name = "CheckIsSilentOnSoundFiles",
+     .line = "cat pattern40.mot | pelrec check pattern40.hex flash.mot pattern40.bin -"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lines, ReportLines, ::testing::ValuesIn(kCases), rowName);
 
 TEST_F(Report, InfoAsJsonHoldsTheSame) {
     const Ran run = sh(dir, "pelrec info --json two-ranges.hex damaged.hex pattern40.bin");
@@ -45,28 +96,29 @@ TEST_F(Report, InfoAsJsonHoldsTheSame) {
     ASSERT_EQ(objects.size(), 3u);
 
     const nlohmann::json& two = objects[0];
-    EXPECT_EQ(two["file"], "two-ranges.hex");
-    EXPECT_EQ(two["format"], "hex");
-    EXPECT_EQ(two["records"], nlohmann::json({{"00", 2}, {"01", 1}, {"02", 1}}));
-    ASSERT_EQ(two["ranges"].size(), 2u);
-    EXPECT_EQ(two["ranges"][0], nlohmann::json({{"first", 0x10}, {"last", 0x1F}, {"bytes", 16}}));
-    EXPECT_EQ(two["ranges"][1],
+    EXPECT_EQ(member(two, "file"), "two-ranges.hex");
+    EXPECT_EQ(member(two, "format"), "hex");
+    EXPECT_EQ(member(two, "records"), nlohmann::json({{"00", 2}, {"01", 1}, {"02", 1}}));
+    ASSERT_EQ(member(two, "ranges").size(), 2u);
+    EXPECT_EQ(element(member(two, "ranges"), 0),
+              nlohmann::json({{"first", 0x10}, {"last", 0x1F}, {"bytes", 16}}));
+    EXPECT_EQ(element(member(two, "ranges"), 1),
               nlohmann::json({{"first", 0x1A000}, {"last", 0x1A003}, {"bytes", 4}}));
-    EXPECT_EQ(two["start"], nullptr);
-    EXPECT_EQ(two["total"], 20);
-    EXPECT_EQ(two["rom_too_small"], nlohmann::json({"16k", "32k", "64k"}));
+    EXPECT_EQ(member(two, "start"), nullptr);
+    EXPECT_EQ(member(two, "total"), 20);
+    EXPECT_EQ(member(two, "rom_too_small"), nlohmann::json({"16k", "32k", "64k"}));
 
     const nlohmann::json& damaged = objects[1];
-    EXPECT_EQ(damaged["wrong_checksums"], 1);
-    EXPECT_EQ(damaged["skipped_lines"], 1);
-    EXPECT_EQ(damaged["short_records"], 1);
-    EXPECT_EQ(damaged["overlaps"], 0);
+    EXPECT_EQ(member(damaged, "wrong_checksums"), 1);
+    EXPECT_EQ(member(damaged, "skipped_lines"), 1);
+    EXPECT_EQ(member(damaged, "short_records"), 1);
+    EXPECT_EQ(member(damaged, "overlaps"), 0);
 
     const nlohmann::json& binary = objects[2];
-    EXPECT_EQ(binary["format"], "bin");
-    EXPECT_EQ(binary["records"], nlohmann::json::object());
-    EXPECT_EQ(binary["total"], 40);
-    EXPECT_EQ(binary["rom_too_small"], nlohmann::json::array());
+    EXPECT_EQ(member(binary, "format"), "bin");
+    EXPECT_EQ(member(binary, "records"), nlohmann::json::object());
+    EXPECT_EQ(member(binary, "total"), 40);
+    EXPECT_EQ(member(binary, "rom_too_small"), nlohmann::json::array());
 }
 
 // A binary stream's length is what it holds, counted as it is read.
@@ -86,9 +138,9 @@ TEST_F(Report, InfoCountsEachSRecordTypeUnderItsOwnKey) {
     const Ran run = sh(dir, "pelrec info --json letters.mot");
     ASSERT_EQ(run.status, 0) << run.err;
     const nlohmann::json info = nlohmann::json::parse(run.out);
-    EXPECT_EQ(info["records"],
+    EXPECT_EQ(member(info, "records"),
               nlohmann::json({{"S0", 1}, {"S1", 1}, {"S9", 1}, {"SA", 2}, {"SQ", 1}, {"Sa", 1}}));
-    EXPECT_EQ(info["skipped_lines"], 4);
+    EXPECT_EQ(member(info, "skipped_lines"), 4);
     const std::string text = sh(dir, "pelrec info letters.mot").out;
     EXPECT_NE(text.find("\n  records: S0 x1, S1 x1, S9 x1, SA x2, SQ x1, Sa x1\n"),
               std::string::npos)
@@ -104,7 +156,7 @@ TEST_F(Report, NamesOfAnyBytesStayOnTheirLine) {
     const Ran json = sh(dir, "pelrec info --json \"$(printf 'caf\\303\\251 \\377\\n.hex')\"");
     ASSERT_EQ(json.status, 0) << json.err;
     ASSERT_EQ(json.out.find('\n'), json.out.size() - 1) << json.out;
-    EXPECT_EQ(nlohmann::json::parse(json.out)["file"], "caf\xC3\xA9 \xC3\xBF\n.hex");
+    EXPECT_EQ(member(nlohmann::json::parse(json.out), "file"), "caf\xC3\xA9 \xC3\xBF\n.hex");
     const Ran text = sh(dir, "pelrec info \"$(printf 'caf\\303\\251 \\377\\n.hex')\"");
     EXPECT_EQ(text.out.substr(0, text.out.find('\n')), "caf\xC3\xA9 \xFF\\n.hex: Intel HEX");
 }
@@ -152,61 +204,10 @@ TEST_P(Overlaps, InfoCountsThem) {
         << text.out;
     const Ran json = sh(dir, std::string("pelrec info --json ") + c.file);
     ASSERT_EQ(json.status, 0) << json.err;
-    EXPECT_EQ(nlohmann::json::parse(json.out)["overlaps"], c.overlaps);
+    EXPECT_EQ(member(nlohmann::json::parse(json.out), "overlaps"), c.overlaps);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, Overlaps, ::testing::ValuesIn(kOverlapCases), rowName);
-
-TEST_F(Report, CheckListsEachDamagedLine) {
-    const Ran run = sh(dir, "pelrec check damaged.hex pattern40.hex");
-    EXPECT_EQ(run.status, 3);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "pelrec: damaged.hex:2: checksum 0x51, should be 0x50\n"
-                       "pelrec: damaged.hex:3: not a record\n"
-                       "pelrec: damaged.hex:4: short record\n");
-}
-
-TEST_F(Report, CheckFindsDamageInSRecords) {
-    writeFile(dir / "damaged.s19",
-              "S00600004844521B\nS107000001020304EF\nS1070000010203\nS9030000FC\n");
-    const Ran run = sh(dir, "pelrec check damaged.s19");
-    EXPECT_EQ(run.status, 3);
-    EXPECT_EQ(run.err, "pelrec: damaged.s19:2: checksum 0xEF, should be 0xEE\n"
-                       "pelrec: damaged.s19:3: short record\n");
-}
-
-// The format comes from the records past a damaged first line, by name or not.
-TEST_F(Report, CheckTellsTheSameOfAFileAndOfItsStream) {
-    const Ran named = sh(dir, "pelrec check late.hex");
-    const Ran streamed = sh(dir, "pelrec check - <late.hex");
-    EXPECT_EQ(named.status, 3);
-    EXPECT_EQ(named.err, "pelrec: late.hex:1: not a record\n");
-    EXPECT_EQ(streamed.status, 3);
-    EXPECT_EQ(streamed.err, "pelrec: standard input:1: not a record\n");
-}
-
-TEST_F(Report, CheckRefusesATextWithoutARecord) {
-    const Ran run = sh(dir, "pelrec check notes.hex");
-    EXPECT_EQ(run.status, 3);
-    EXPECT_EQ(run.err, "pelrec: notes.hex:1: not a record\n"
-                       "pelrec: notes.hex:3: not a record\n"
-                       "pelrec: notes.hex: holds no record, read as Intel HEX\n");
-}
-
-// A binary input has no lines to check: an endless one is not read to its end.
-TEST_F(Report, CheckOfAnEndlessBinaryStreamEndsAtOnce) {
-    const Ran run = sh(dir, "timeout 20 \"$PELREC\" check - </dev/zero");
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out + run.err, "");
-}
-
-TEST_F(Report, CheckIsSilentOnSoundFiles) {
-    const Ran run =
-        sh(dir, "cat pattern40.mot | pelrec check pattern40.hex flash.mot pattern40.bin -");
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "");
-}
 
 // The start address as the converted outputs carry it: S7's 0x08000000.
 TEST_F(Report, InfoShowsTheStartAddress) {
@@ -214,13 +215,6 @@ TEST_F(Report, InfoShowsTheStartAddress) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("\n  start: 0x8000000\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("\"start\":134217728,"), std::string::npos) << run.out;
-}
-
-TEST_F(Report, MissingFileIsToldAndTheRestGoOn) {
-    const Ran run = sh(dir, "pelrec info nothing.hex pattern40.hex");
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "pelrec: nothing.hex: No such file or directory\n");
-    EXPECT_EQ(run.out.substr(0, 26), "pattern40.hex: Intel HEX\n ");
 }
 
 } // namespace

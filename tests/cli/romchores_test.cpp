@@ -45,16 +45,6 @@ const char kSetUp[] =
     " printf '  .bss\\n  .space 16\\n  .globl _start\\n_start:\\n' >empty.s &&"
     " as --64 empty.s -o empty.o && ld empty.o -o empty.elf && rm -f *.o";
 
-struct Case {
-    const char* name;
-    const char* line;
-    int status = 0;
-    const char* err = "";
-    const char* out = ""; // all of standard output
-    // A shell line that must then succeed: the outputs held to the peers'.
-    const char* check = "";
-};
-
 class RomChores : public ::testing::TestWithParam<Case> {};
 
 TEST_P(RomChores, AsThePeersDoThem) {
@@ -67,13 +57,7 @@ TEST_P(RomChores, AsThePeersDoThem) {
     const Ran setUp = sh(dir, kSetUp);
     ASSERT_EQ(setUp.status, 0) << setUp.err;
 
-    const Ran run = sh(dir, c.line);
-    EXPECT_EQ(run.status, c.status) << run.err;
-    EXPECT_EQ(run.err, c.err);
-    EXPECT_EQ(run.out, c.out);
-    if (*c.check == '\0') return;
-    const Ran check = sh(dir, c.check);
-    EXPECT_EQ(check.status, 0) << c.check << "\n" << check.out << check.err;
+    runCase(dir, c);
 }
 
 // srec_cat's lanes of rom.hex, each filled to its 32 KiB ROM.
