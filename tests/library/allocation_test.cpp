@@ -127,10 +127,15 @@ INSTANTIATE_TEST_SUITE_P(EveryExport, FailingAllocation, ::testing::ValuesIn(tes
 // h2b's image of a 1 MiB ROM is mapped, not allocated: a limit on the address
 // space, set in a child, makes the mapping fail.
 TEST(AddressSpaceLimit, LeavesH2bsOldOutputAsItWas) {
-#if defined(__SANITIZE_ADDRESS__)
     // AddressSanitizer's shadow memory takes the address space far beyond any
-    // such limit, and its own allocations would fail first.
+    // such limit, and its own allocations would fail first. GCC says it is
+    // there by a macro, clang by a feature.
+#if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "not under AddressSanitizer";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "not under AddressSanitizer";
+#endif
 #endif
     TempDir dir;
     const std::string in = dir / "in", out = dir / "out";
