@@ -2,6 +2,7 @@
 // The split, join and compare verbs, and convert's --swap and --checksum:
 // inputs read into images, the chore done, the outputs written as convert
 // writes them.
+#include "cli/choices.h"
 #include "cli/chores.h"
 #include "cli/commands.h"
 #include "cli/exits.h"
@@ -11,6 +12,7 @@
 #include "cli/outputimage.h"
 #include "cli/standardoutput.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -139,27 +141,77 @@ int joinFiles(const JoinSettings& settings) {
     return outputs.finish() ? kExitOk : kExitFile;
 }
 
+namespace {
+
+// "0x0-0x3FFF, 0x8000-0x8FFF": the window, as a message names it.
+std::string spansText(const std::vector<Span>& spans) {
+    std::string text;
+    for (const Span& span : spans)
+        text += (text.empty() ? "" : ", ") + addressText(span.first) + "-" + addressText(span.last);
+    return text;
+}
+
+// What compare looks at: the crops, else the ROM from the base; inside both
+// where both are given. Empty: every address.
+std::vector<Span> compareWindow(const CompareSettings& s) {
+    std::vector<Span> window = disjointSpans(s.crops);
+    if (s.rom == 0) return window;
+    const std::uint32_t first = s.base.value_or(0);
+    const auto last = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(std::uint64_t{first} + s.rom - 1, 0xFFFFFFFF));
+    if (window.empty()) return {{first, last}};
+    std::vector<Span> inside;
+    for (const Span& span : window)
+        if (span.last >= first && span.first <= last)
+            inside.push_back({std::max(span.first, first), std::min(span.last, last)});
+    return inside.empty() ? std::vector<Span>{{1, 0}} : inside; // an empty span: nothing
+}
+
+// Whether the image holds a byte outside the window.
+bool holdsOutside(const Image& image, const std::vector<Span>& window) {
+    Image outside = image;
+    std::vector<Span> around;
+    std::uint64_t at = 0;
+    for (const Span& span : disjointSpans(window)) {
+        if (span.first > at) around.push_back({static_cast<std::uint32_t>(at), span.first - 1});
+        at = std::uint64_t{span.last} + 1;
+    }
+    if (at <= 0xFFFFFFFF) around.push_back({static_cast<std::uint32_t>(at), 0xFFFFFFFF});
+    outside.crop(around);
+    return !outside.empty();
+}
+
+} // namespace
+
 int compareFiles(const CompareSettings& settings) {
     Image images[2];
-    ConvertSettings reading;
-    reading.base = settings.base;
-    Read reads[2];
+    std::string names[2];
     for (std::size_t i = 0; i < 2; ++i) {
-        reads[i] = readOne(settings.files[i], reading, images[i], static_cast<std::uint32_t>(i));
-        if (reads[i].status != kExitOk) return reads[i].status;
-        // Both at offsets from the base: a binary input's first byte at 0.
-        if (reads[i].base != 0) images[i].offset(-std::int64_t{reads[i].base});
+        const PlacedInput placed = placedInput(settings.files[i]);
+        std::optional<Source> source = Source::open(placed.path);
+        if (!source) return kExitFile;
+        names[i] = source->name();
+        const Format format = formatOf(*source, placed.path, std::nullopt);
+        if (placed.at && format != Format::Binary)
+            return usageError(names[i], std::string("@ADDR places a binary input; this is ") +
+                                            formatInfo(format).title);
+        // A text input's addresses are its own; a binary's first byte lies at
+        // its @ADDR, else at --base.
+        InputOptions reading;
+        reading.from = format;
+        if (format == Format::Binary) reading.base = placed.at.value_or(settings.base.value_or(0));
+        reading.file = static_cast<std::uint32_t>(i);
+        const InputRead read = readInput(*source, placed.path, reading, images[i]);
+        if (read.status != kExitOk) return read.status;
     }
-    std::uint32_t rom = settings.rom;
-    if (rom == 0) {
-        const std::optional<std::uint32_t> both = romForBoth(images[0], images[1], 0);
-        if (!both)
-            return usageError("", "the files hold data past 16 MiB from the base; give --rom or "
-                                  "--base");
-        rom = *both;
-    }
-    const std::string report =
-        differenceReport(images[0], images[1], 0, rom, settings.fill.value_or(0xFF));
+    const std::vector<Span> window = compareWindow(settings);
+    if (!window.empty())
+        for (std::size_t i = 0; i < 2; ++i)
+            if (holdsOutside(images[i], window))
+                complain(names[i], 0,
+                         "warning: data outside " + spansText(disjointSpans(window)) +
+                             " was not compared");
+    const std::string report = differenceReport(images[0], images[1], settings.fill, window);
     if (report.empty()) return kExitOk;
     print(report);
     return kExitConflict;

@@ -34,14 +34,32 @@ constexpr std::array<KindName, 4> kKindNames{{
     {ChecksumKind::Crc32Be, "crc32-be"},
 }};
 
-std::string bytesText(const std::vector<unsigned char>& bytes, bool more) {
+std::string bytesText(const std::vector<std::optional<unsigned char>>& bytes, bool more) {
     std::string text;
-    for (const unsigned char byte : bytes) {
+    for (const std::optional<unsigned char>& byte : bytes) {
         char pair[4];
-        std::snprintf(pair, sizeof pair, "%s%02X", text.empty() ? "" : " ", byte);
-        text += pair;
+        if (byte)
+            std::snprintf(pair, sizeof pair, "%02X", unsigned{*byte});
+        else
+            std::snprintf(pair, sizeof pair, "--");
+        text += (text.empty() ? "" : " ") + std::string(pair);
     }
     return more ? text + " ..." : text;
+}
+
+// The bytes at a difference: a fill stands in a gap.
+std::vector<std::optional<unsigned char>> shownBytes(const Image& image, std::uint32_t first,
+                                                     std::size_t n,
+                                                     std::optional<unsigned char> fill) {
+    std::vector<std::optional<unsigned char>> bytes = bytesAt(image, first, n);
+    if (fill)
+        for (std::optional<unsigned char>& byte : bytes)
+            if (!byte) byte = fill;
+    return bytes;
+}
+
+std::string startText(std::optional<std::uint32_t> start) {
+    return start ? hex(*start, 1) : "none";
 }
 
 std::string counted(std::uint64_t n, const char* one, const char* many) {
@@ -119,19 +137,12 @@ std::optional<Refusal> writeChecksum(Image& image, ChecksumPlace place, unsigned
     return Refusal{kExitUsage, "a checksum at " + hex(place.at) + " runs past 0xFFFFFFFF"};
 }
 
-std::optional<std::uint32_t> romForBoth(const Image& a, const Image& b, std::uint32_t first) {
-    const std::uint64_t end = std::max(endOf(a), endOf(b));
-    const std::uint64_t size = end > first ? end - first : 0;
-    return smallestRomFor(size);
-}
-
-std::string differenceReport(const Image& a, const Image& b, std::uint32_t first,
-                             std::uint64_t size, unsigned char fill) {
-    if (size == 0) return {};
-    const std::vector<Difference> differences =
-        compareImages(a, b, fill, {{first, static_cast<std::uint32_t>(first + size - 1)}})
-            .differences;
-    if (differences.empty()) return {};
+std::string differenceReport(const Image& a, const Image& b, std::optional<unsigned char> fill,
+                             const std::vector<Span>& window) {
+    const Comparison comparison = compareImages(a, b, fill, window);
+    const std::vector<Difference>& differences = comparison.differences;
+    const bool starts = a.start() != b.start();
+    if (differences.empty() && !starts) return {};
     std::string report;
     std::uint64_t bytes = 0;
     for (std::size_t i = 0; i < differences.size(); ++i) {
@@ -142,14 +153,23 @@ std::string differenceReport(const Image& a, const Image& b, std::uint32_t first
         const std::size_t shown = static_cast<std::size_t>(std::min<std::uint64_t>(n, kShownBytes));
         const bool more = n > shown;
         report += hex(d.first) + "-" + hex(d.last) + ": " +
-                  bytesText(windowBytes(a, d.first, shown, fill), more) + " / " +
-                  bytesText(windowBytes(b, d.first, shown, fill), more) + "\n";
+                  bytesText(shownBytes(a, d.first, shown, fill), more) + " / " +
+                  bytesText(shownBytes(b, d.first, shown, fill), more) + "\n";
     }
+    if (starts)
+        report += "start address: " + startText(a.start()) + " / " + startText(b.start()) + "\n";
+    if (differences.empty()) return report;
     report += counted(differences.size(), "range differs", "ranges differ") + ", " +
               counted(bytes, "byte", "bytes");
     if (differences.size() > kShownDifferences)
         report += " (the first " + std::to_string(kShownDifferences) + " shown)";
-    return report + "\n";
+    report += "\n";
+    if (comparison.gapsFacing) {
+        const std::string value = hex(*comparison.gapsFacing, 2);
+        report += "every difference is a byte one file does not hold facing " + value +
+                  " in the other; --fill " + value + " counts such gaps as " + value + "\n";
+    }
+    return report;
 }
 
 } // namespace pelrec::cli

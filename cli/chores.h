@@ -77,17 +77,16 @@ std::optional<Refusal> writeChecksum(Image& image, ChecksumPlace place, unsigned
 constexpr std::size_t kShownDifferences = 16;
 constexpr std::size_t kShownBytes = 16; // of each side of one range
 
-// The smallest ROM, from first on, that holds the data of both images at or
-// above first; nothing when none does.
-std::optional<std::uint32_t> romForBoth(const Image& a, const Image& b, std::uint32_t first);
-
-// The report of the windows' differences, a line each for the first
-// kShownDifferences ranges, "0x0100-0x0103: 12 34 56 78 / FF FF FF FF" (a's
-// bytes, then b's; at most kShownBytes of each, then "..."), and a last line
-// with their count: "3 ranges differ, 12 bytes". Empty when the windows are
-// equal.
-std::string differenceReport(const Image& a, const Image& b, std::uint32_t first,
-                             std::uint64_t size, unsigned char fill);
+// The report of where two images differ at their own addresses inside the
+// window (everywhere when it is empty), gaps differing unless fill says what
+// they hold: a line each for the first kShownDifferences ranges,
+// "0x0100-0x0103: 12 34 56 78 / FF FF -- --" (a's bytes, then b's, -- where
+// one holds none; at most kShownBytes of each, then "..."), a line for start
+// addresses that differ ("start address: 0x8000101 / none"), a last line with
+// the count, "3 ranges differ, 12 bytes", and where every difference is a gap
+// facing one same byte, how --fill counts it. Empty when they agree.
+std::string differenceReport(const Image& a, const Image& b, std::optional<unsigned char> fill,
+                             const std::vector<Span>& window = {});
 
 } // namespace pelrec::cli
 

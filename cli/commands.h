@@ -49,9 +49,10 @@ struct JoinSettings {
 };
 
 struct CompareSettings {
-    std::uint32_t rom = 0;             // 0: the smallest that holds both
-    std::optional<unsigned char> fill; // 0xFF
-    std::optional<std::uint32_t> base;
+    std::uint32_t rom = 0;             // with the base, a window; 0: none
+    std::optional<unsigned char> fill; // what a gap holds; none: a gap differs
+    std::optional<std::uint32_t> base; // a binary input's first byte
+    std::vector<Span> crops;           // the window; empty: every address
     std::vector<std::string> files = std::vector<std::string>(2); // A and B
 };
 

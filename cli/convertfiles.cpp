@@ -100,7 +100,9 @@ int convertText(Source& source, const std::string& path, const InputOptions& opt
         const InputRead read = readInput(source, path, options, image, &library);
         if (read.status != kExitOk) return read.status;
         if (s.start) image.setStart(*s.start);
-        stands = library.succeeded() && !image.start() && !asksForMore(s);
+        // Bytes set twice are written once, the later value, as the image holds them.
+        stands =
+            library.succeeded() && !image.start() && !asksForMore(s) && image.conflicts().empty();
         if (const int refused = applyChores(image, s, source.name(), Conversion::kTo))
             return refused;
         if (!out.close()) {
@@ -116,11 +118,6 @@ int convertOne(const ConvertSettings& s, const std::string& inputPath,
     std::optional<Source> source = Source::open(inputPath);
     if (!source) return kExitFile;
     const Format from = formatOf(*source, inputPath, s.from);
-    // Into its own format only for a chore on its bytes.
-    if (from == to && !s.swap && !s.checksum) {
-        complain(source->name(), 0, std::string("is ") + formatInfo(to).name + " already");
-        return kExitUsage;
-    }
     if (const int refused = checkEffects(s, {from}, to)) return refused;
     // Made before the input is read, so that a signal meanwhile finds it.
     std::optional<Destination> destination = outputs.open(outputPath);

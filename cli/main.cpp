@@ -95,6 +95,25 @@ CLI::Option* addByte(CLI::App& app, const char* name, std::optional<unsigned cha
         ->type_name("BYTE");
 }
 
+// --crop FIRST-LAST, more than once: spans in the input's own addresses.
+CLI::Option* addCrop(CLI::App& verb, std::vector<Span>& crops, const std::string& what) {
+    return verb
+        .add_option_function<std::vector<std::string>>(
+            "--crop",
+            [&crops](const std::vector<std::string>& texts) {
+                for (const std::string& text : texts) crops.push_back(*spanNamed(text));
+            },
+            what)
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                return spanNamed(text) ? std::string()
+                                       : text + " is not FIRST-LAST, two addresses in order";
+            },
+            ""))
+        ->type_name("FIRST-LAST")
+        ->allow_extra_args(false);
+}
+
 // The options convert and merge share: how inputs are read and the output written.
 void addConversionOptions(CLI::App& verb, ConvertSettings& settings) {
     addFormat(verb, "--from", settings.from,
@@ -110,21 +129,9 @@ void addConversionOptions(CLI::App& verb, ConvertSettings& settings) {
     addAddress(verb, "--base", settings.base,
                "Address of a binary image's first byte: taken off every address of a text input, "
                "added to every offset of a binary input");
-    verb.add_option_function<std::vector<std::string>>(
-            "--crop",
-            [&settings](const std::vector<std::string>& texts) {
-                for (const std::string& text : texts) settings.crops.push_back(*spanNamed(text));
-            },
+    addCrop(verb, settings.crops,
             "Keep only the data from FIRST to LAST (inclusive, as the input gives the addresses, "
-            "before --base); may be given more than once")
-        ->check(CLI::Validator(
-            [](std::string& text) {
-                return spanNamed(text) ? std::string()
-                                       : text + " is not FIRST-LAST, two addresses in order";
-            },
-            ""))
-        ->type_name("FIRST-LAST")
-        ->allow_extra_args(false);
+            "before --base); may be given more than once");
     addByte(verb, "--fill", settings.fill,
             "Value of the bytes no record sets in a binary output, 0x00 to 0xFF; default 0xFF");
     addAddress(verb, "--start", settings.start,
@@ -223,15 +230,23 @@ void addJoin(CLI::App& app, JoinSettings& settings) {
 
 void addCompare(CLI::App& app, CompareSettings& settings) {
     CLI::App* compare = app.add_subcommand(
-        "compare", "Compare the images of A and B over the ROM: nothing said when equal, else "
-                   "where they differ and status 4.");
-    addRom(*compare, settings.rom,
-           "ROM size: " + romNames() + "; default the smallest that holds both");
+        "compare", "Compare the images of A and B at their own addresses: nothing said when "
+                   "every address agrees, else where they differ and status 4. A byte one holds "
+                   "and the other not differs, and so do start addresses.");
     addByte(*compare, "--fill", settings.fill,
-            "What an unset byte counts as, 0x00 to 0xFF; default 0xFF");
+            "Count a byte a file does not hold as this value, 0x00 to 0xFF (a chip's erased "
+            "state); without it such a byte is a difference");
     addAddress(*compare, "--base", settings.base,
-               "Address of the ROM's first byte: taken off every address of a text input");
-    compare->add_option("A", settings.files[0], "A file; - is standard input")
+               "Address of a binary input's first byte, default 0; NAME@ADDR places one input");
+    addCrop(*compare, settings.crops,
+            "Compare only the addresses FIRST to LAST (inclusive); may be given more than once. "
+            "Data outside is said not to be compared");
+    addRom(*compare, settings.rom,
+           "Compare only the ROM of this size from --base (0 by default): " + romNames());
+    compare
+        ->add_option("A", settings.files[0],
+                     "A file; - is standard input. A binary at ADDR: "
+                     "NAME@ADDR")
         ->required()
         ->type_name("");
     compare->add_option("B", settings.files[1], "The other file")->required()->type_name("");

@@ -227,9 +227,15 @@ struct ReportCase {
     const char* name;
     Image a, b;
     std::uint32_t first = 0;
-    std::uint64_t size;
+    std::uint64_t size = 0; // of the window; 0: every address
     std::string report;
+    std::optional<unsigned char> fill = 0xFF;
 };
+
+Image startingAt(Image image, std::optional<std::uint32_t> start) {
+    image.setStart(start);
+    return image;
+}
 
 Image manyDifferences() {
     Image image;
@@ -283,24 +289,41 @@ const ReportCase kReportCases[] = {
                "0x0012-0x0012: 00 / FF\n0x0014-0x0014: 00 / FF\n0x0016-0x0016: 00 / FF\n"
                "0x0018-0x0018: 00 / FF\n0x001A-0x001A: 00 / FF\n0x001C-0x001C: 00 / FF\n"
                "0x001E-0x001E: 00 / FF\n20 ranges differ, 20 bytes (the first 16 shown)\n"},
+    // Without a fill a gap is a difference, anywhere in the 32 bits.
+    {.name = "AGap",
+     .a = imageOf(0xC8000000, "abc"),
+     .b = imageOf(0xC8000000, "a"),
+     .report = "0xC8000001-0xC8000002: 62 63 / -- --\n1 range differs, 2 bytes\n",
+     .fill = std::nullopt},
+    {.name = "GapsFacingTheErasedByte",
+     .a = imageOf(0, "ab\xFF\xFF"),
+     .b = imageOf(0, "ab"),
+     .report = "0x0002-0x0003: FF FF / -- --\n1 range differs, 2 bytes\nevery difference is a "
+               "byte one file does not hold facing 0xFF in the other; --fill 0xFF counts such gaps "
+               "as 0xFF\n",
+     .fill = std::nullopt},
+    {.name = "OnlyTheStartAddress",
+     .a = startingAt(imageOf(0, "ab"), 0x8000101),
+     .b = imageOf(0, "ab"),
+     .report = "start address: 0x8000101 / none\n",
+     .fill = std::nullopt},
+    {.name = "StartAddressAndAByte",
+     .a = startingAt(imageOf(0, "ab"), 1),
+     .b = startingAt(imageOf(0, "aX"), 2),
+     .report = "0x0001-0x0001: 62 / 58\nstart address: 0x1 / 0x2\n1 range differs, 1 byte\n",
+     .fill = std::nullopt},
 };
 
 class ReportCases : public ::testing::TestWithParam<ReportCase> {};
 
 TEST_P(ReportCases, Text) {
     const ReportCase& c = GetParam();
-    EXPECT_EQ(differenceReport(c.a, c.b, c.first, c.size, 0xFF), c.report);
+    std::vector<Span> window;
+    if (c.size != 0) window.push_back({c.first, static_cast<std::uint32_t>(c.first + c.size - 1)});
+    EXPECT_EQ(differenceReport(c.a, c.b, c.fill, window), c.report);
 }
 INSTANTIATE_TEST_SUITE_P(Pairs, ReportCases, ::testing::ValuesIn(kReportCases),
                          pelrec::testing::rowName);
-
-TEST(Compare, RomForBothHoldsTheLargerFromTheBase) {
-    EXPECT_EQ(romForBoth(imageOf(0x100, "a"), Image(), 0x100), 0x4000u);
-    EXPECT_EQ(romForBoth(imageOf(0x100, "a"), imageOf(0x80FF, "b"), 0x100), 0x8000u);
-    EXPECT_EQ(romForBoth(Image(), Image(), 0), 0x4000u);
-    EXPECT_EQ(romForBoth(imageOf(0x200000, "a"), Image(), 0), 0x400000u);
-    EXPECT_FALSE(romForBoth(imageOf(0x1000000, "a"), Image(), 0));
-}
 
 } // namespace
 } // namespace pelrec::cli

@@ -499,10 +499,22 @@ const Case kCases[] = {
      .status = 64,
      .err = "pelrec: cannot tell the output format: give --to, or -o with a .bin, .hex or .mot "
             "name\n"},
+    // One value an address in every output: the later, as the binary keeps it.
+    {.name = "SetTwiceWrittenOnce",
+     .line = "printf ':0101020011EB\\n:0101020022DA\\n:00000001FF\\n' >twice.hex && pelrec "
+             "convert twice.hex -o out.mot",
+     .holding = {{"out.mot", "S20500010222D5\nS804000000FB\n"}},
+     .err = "pelrec: twice.hex:2: warning: 0x102-0x102 already set by twice.hex:1\n"},
+    // A rewrite in the input's own format is a conversion like any other.
     {.name = "SameFormat",
      .line = "pelrec convert pattern40.hex -o out.ihx",
-     .status = 64,
-     .err = "pelrec: pattern40.hex: is hex already\n"},
+     .sameAs = {{"out.ihx", "pattern40.hex"}}},
+    {.name = "SameFormatCroppedInSixteenByteRecords",
+     .line = "pelrec convert --crop 0x10-0x27 --record-bytes 16 pattern40.hex -o out.ihx",
+     .holding = {{"out.ihx", ":020000020000FC\r\n"
+                             ":1000100070777E858C939AA1A8AFB6BDC4CBD2D998\r\n"
+                             ":08002000E0E7EEF5FC030A1114\r\n"
+                             ":00000001FF\r\n"}}},
     {.name = "OutputWithSeveralInputs",
      .line = "pelrec convert pattern40.hex pattern40.mot -o out.bin",
      .status = 64,

@@ -179,6 +179,74 @@ const Case kCases[] = {
             "20 61 74 20\n"
             "0xA026-0xFFFF: 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 ... / FF FF FF FF FF "
             "FF FF FF FF FF FF FF FF FF FF FF ...\n4 ranges differ, 24573 bytes\n"},
+// Both images at their own addresses, wherever they lie: no ROM, no base.
+#define FOUR_AT(at, last)                                                                          \
+    "srec_cat -generate " at " -repeat-data 1 2 3 4 -o a.hex -intel && srec_cat -generate " at     \
+    " -repeat-data 1 2 3 " last " -o b.hex -intel"
+    {.name = "CompareOutsideAnyRom",
+     .line = FOUR_AT("0x08000000 0x08000004", "5") " && pelrec compare a.hex b.hex",
+     .status = 4,
+     .out = "0x8000003-0x8000003: 04 / 05\n1 range differs, 1 byte\n",
+     .check = "! srec_cmp a.hex -intel b.hex -intel"},
+    {.name = "ComparePastSixteenMiB",
+     .line = FOUR_AT("0x01000000 0x01000004", "5") " && pelrec compare a.hex b.hex",
+     .status = 4,
+     .out = "0x1000003-0x1000003: 04 / 05\n1 range differs, 1 byte\n",
+     .check = "! srec_cmp a.hex -intel b.hex -intel"},
+    {.name = "CompareHighInSparseImages",
+     .line = "srec_cat -generate 0x10 0x14 -constant 7 -generate 0xC8000010 0xC8000014 -constant 8 "
+             "-generate 0xFFFFFF00 0xFFFFFF10 -constant 9 -o a.mot && srec_cat a.mot -exclude "
+             "0xC8000012 0xC8000013 -generate 0xC8000012 0xC8000013 -constant 0 -o b.mot "
+             "2>/dev/null && "
+             "pelrec "
+             "compare a.mot b.mot",
+     .status = 4,
+     .out = "0xC8000012-0xC8000012: 08 / 00\n1 range differs, 1 byte\n",
+     .check = "! srec_cmp a.mot b.mot"},
+    {.name = "CompareOnlyInAGap",
+     .line = FOUR_AT("0x100 0x104", "4") " && srec_cat a.hex -intel -exclude 0x102 0x103 -o "
+                                         "b.hex -intel && pelrec compare a.hex b.hex",
+     .status = 4,
+     .out = "0x0102-0x0102: 03 / --\n1 range differs, 1 byte\nevery difference is a byte one "
+            "file does not hold facing 0x03 in the other; --fill 0x03 counts such gaps as 0x03\n",
+     .check = "! srec_cmp a.hex -intel b.hex -intel"},
+    {.name = "CompareOnlyTheStartAddress",
+     .line = FOUR_AT("0x100 0x104", "4") " && srec_cat a.hex -intel -execution-start-address "
+                                         "0x101 -o b.hex -intel && pelrec compare a.hex b.hex",
+     .status = 4,
+     .out = "start address: none / 0x101\n"},
+    {.name = "CompareADumpWithItsGaps",
+     .line = "srec_cat flash.hex -intel -exclude 0x08000100 0x08000200 -o sparse.hex -intel && "
+             "srec_cat sparse.hex -intel -fill 0xFF 0x08000000 0x08004000 -offset -0x08000000 -o "
+             "dump.bin -binary && pelrec compare dump.bin@0x08000000 sparse.hex",
+     .status = 4,
+     .out = "0x8000100-0x80001FF: FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF ... / -- -- -- "
+            "-- -- -- -- -- -- -- -- -- -- -- -- -- ...\n1 range differs, 256 bytes\nevery "
+            "difference is a byte one file does not hold facing 0xFF in the other; --fill 0xFF "
+            "counts such gaps as 0xFF\n",
+     .check = "srec_cmp dump.bin -binary -offset 0x08000000 sparse.hex -intel -fill 0xFF "
+              "0x08000000 0x08004000"},
+    {.name = "CompareADumpWithTheFill",
+     .line = "srec_cat flash.hex -intel -exclude 0x08000100 0x08000200 -o sparse.hex -intel && "
+             "srec_cat sparse.hex -intel -fill 0xFF 0x08000000 0x08004000 -offset -0x08000000 -o "
+             "dump.bin -binary && pelrec compare --fill 0xFF --base 0x08000000 dump.bin "
+             "sparse.hex"},
+    {.name = "CompareInsideTheWindow",
+     .line = FOUR_AT("0x3FFE 0x4002", "5") " && pelrec compare --rom 16k a.hex b.hex",
+     .err = "pelrec: a.hex: warning: data outside 0x0-0x3FFF was not compared\n"
+            "pelrec: b.hex: warning: data outside 0x0-0x3FFF was not compared\n"},
+    {.name = "CompareACrop",
+     .line = FOUR_AT("0x3FFE 0x4002", "5") " && pelrec compare --crop 0x4000-0x4001 a.hex b.hex",
+     .status = 4,
+     .err = "pelrec: a.hex: warning: data outside 0x4000-0x4001 was not compared\n"
+            "pelrec: b.hex: warning: data outside 0x4000-0x4001 was not compared\n",
+     .out = "0x4001-0x4001: 04 / 05\n1 range differs, 1 byte\n"},
+    {.name = "CompareAtPlacesOnlyABinary",
+     .line = "pelrec compare rom.hex@0x100 rom.bin",
+     .status = 64,
+     .err = "pelrec: rom.hex: @ADDR places a binary input; this is Intel HEX\nRun pelrec --help "
+            "for usage.\n"},
+#undef FOUR_AT
     // --- info --------------------------------------------------------------------------
     {.name = "InfoSums",
      .line = "pelrec info rom.hex | grep '^  sums:' >sums.txt",
