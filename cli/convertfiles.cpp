@@ -101,8 +101,10 @@ int convertText(Source& source, const std::string& path, const InputOptions& opt
         if (read.status != kExitOk) return read.status;
         if (s.start) image.setStart(*s.start);
         // Bytes set twice are written once, the later value, as the image holds them.
-        stands =
-            library.succeeded() && !image.start() && !asksForMore(s) && image.conflicts().empty();
+        // The library writes S2 records, which an .s19 or .s37 name does not ask for.
+        const int named = sRecordTypeNamed(destination.name());
+        stands = library.succeeded() && !image.start() && !asksForMore(s) &&
+                 image.conflicts().empty() && (named == 0 || named == 2);
         if (const int refused = applyChores(image, s, source.name(), Conversion::kTo))
             return refused;
         if (!out.close()) {

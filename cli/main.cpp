@@ -139,7 +139,8 @@ void addConversionOptions(CLI::App& verb, ConvertSettings& settings) {
     verb.add_option("--record-type", settings.recordType,
                     "Address records of a text output: 02 (segments, below 1 MiB) or 04 (linear) "
                     "for Intel HEX; S1, S2 or S3 for S-records. Default: 02 while all data lies "
-                    "below 1 MiB, else 04; S2 below 16 MiB, else S3")
+                    "below 1 MiB, else 04; S-records as the name says (.s19 S1, .s28 S2, .s37 S3, "
+                    "or the smallest type that holds the data), else S2 below 16 MiB, else S3")
         ->check(CLI::IsMember({"02", "04", "S1", "S2", "S3"}))
         ->type_name("TYPE");
     verb.add_option("--record-bytes", settings.recordBytes,

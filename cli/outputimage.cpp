@@ -8,6 +8,7 @@
 #include "image/imagewrite.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 namespace pelrec::cli {
@@ -57,7 +58,54 @@ std::optional<std::uint32_t> binarySize(const Image& image, const ConvertSetting
     return std::nullopt;
 }
 
+// The S-record type the image is written with: --record-type's, else the
+// name's where it reaches the data and the start address, else the smallest
+// that does, with a warning naming the name's extension and the first address
+// past its reach; else the default. Nothing, and told, where --record-type's
+// cannot reach them.
+std::optional<int> sRecordTypeFor(const Image& image, const ConvertSettings& s,
+                                  const std::string& name) {
+    if (s.recordType) {
+        const std::optional<int> type = sRecordType(image, (*s.recordType)[1] - '0');
+        if (!type)
+            usageError("", "--record-type " + *s.recordType +
+                               " cannot reach the data or the start address");
+        return type;
+    }
+    const int named = sRecordTypeNamed(name);
+    if (named == 0) return sRecordType(image, 0);
+    for (int type = named; type <= 3; ++type) {
+        if (!sRecordType(image, type)) continue;
+        if (type != named) {
+            const std::uint64_t reach = std::uint64_t{1} << (8 * (named + 1));
+            const std::optional<Span> e = extent(image);
+            const std::uint64_t past = e && e->last >= reach
+                                           ? firstDataFrom(image, static_cast<std::uint32_t>(reach))
+                                           : image.start().value_or(0);
+            const std::string extension = name.substr(extensionAt(name));
+            complain(name, 0,
+                     "warning: " + extension + " names S" + std::to_string(named) +
+                         " records, which reach below " + addressText(reach) + "; " +
+                         addressText(past) + " needs S" + std::to_string(type) +
+                         ", written so (--record-type S" + std::to_string(type) + " says it)");
+        }
+        return type;
+    }
+    return std::nullopt;
+}
+
 } // namespace
+
+int sRecordTypeNamed(const std::string& path) {
+    const std::size_t at = extensionAt(path);
+    if (at == std::string::npos) return 0;
+    std::string extension = path.substr(at + 1);
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == "s19") return 1;
+    if (extension == "s28") return 2;
+    if (extension == "s37") return 3;
+    return 0;
+}
 
 bool fitsTheRom(const Image& image, const ConvertSettings& s, const std::string& name) {
     const std::optional<Span> span = extent(image);
@@ -89,10 +137,8 @@ int writeImage(const Image& image, Format to, const ConvertSettings& s, Destinat
         break;
     }
     case Format::Motorola:
-        type = sRecordType(image, s.recordType ? (*s.recordType)[1] - '0' : 0);
-        if (!type)
-            return usageError("", "--record-type " + *s.recordType +
-                                      " cannot reach the data or the start address");
+        type = sRecordTypeFor(image, s, destination.name());
+        if (!type) return kExitUsage;
         if (recordBytes > maxSRecordBytes(*type))
             return usageError("", "--record-bytes " + std::to_string(recordBytes) +
                                       " is more than an S" + std::to_string(*type) +

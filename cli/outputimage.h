@@ -22,6 +22,10 @@ using InputNames = std::vector<std::string>;
 // conversion holds it; false, and told, when it is larger.
 bool fitsTheRom(const Image& image, const ConvertSettings& settings, const std::string& name);
 
+// The S-record type an output's name asks for: 1 for .s19, 2 for .s28, 3 for
+// .s37 (in any case); 0 for any other name.
+int sRecordTypeNamed(const std::string& path);
+
 // Writes the image into the destination's temporary file (commit() is the
 // caller's). Returns the exit status; anything other than kExitOk is told: a
 // usage error for a record kind that cannot reach the data, 5 for data past

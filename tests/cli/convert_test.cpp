@@ -54,8 +54,8 @@ const Case kCases[] = {
      .line = "pelrec convert pattern40.hex -o out.bin --rom 16k",
      .sameAs = {{"out.bin", "expected-16k.bin"}}},
     {.name = "BinaryToMotorola",
-     .line = "pelrec convert pattern40.bin -o out.s19",
-     .sameAs = {{"out.s19", "pattern40.mot"}}},
+     .line = "pelrec convert pattern40.bin -o out.srec",
+     .sameAs = {{"out.srec", "pattern40.mot"}}},
     {.name = "MotorolaToBinary",
      .line = "pelrec convert pattern40.mot -o out.img --rom 16k",
      .sameAs = {{"out.img", "expected-16k.bin"}}},
@@ -295,7 +295,8 @@ const Case kCases[] = {
      .line = "printf ':0100000011EE\\n:0100000022DD\\n:00000001FF\\n' >twice.hex && "
              "pelrec convert twice.hex -o out.mot",
      .err = "pelrec: twice.hex:2: warning: 0x0-0x0 already set by twice.hex:1\n",
-     .holding = {{"out.mot", "S20500000011E9\nS20500000022D8\nS804000000FB\n"}}},
+     // Written once, the later value, as a binary output keeps it.
+     .holding = {{"out.mot", "S20500000022D8\nS804000000FB\n"}}},
     {.name = "OverlapInsideAnInputStrict",
      .line = "printf ':0100000011EE\\n:0100000022DD\\n:00000001FF\\n' >twice.hex && "
              "pelrec convert --strict twice.hex -o out.mot; s=$?; rm twice.hex; exit $s",
@@ -499,12 +500,22 @@ const Case kCases[] = {
      .status = 64,
      .err = "pelrec: cannot tell the output format: give --to, or -o with a .bin, .hex or .mot "
             "name\n"},
-    // One value an address in every output: the later, as the binary keeps it.
-    {.name = "SetTwiceWrittenOnce",
-     .line = "printf ':0101020011EB\\n:0101020022DA\\n:00000001FF\\n' >twice.hex && pelrec "
-             "convert twice.hex -o out.mot",
-     .holding = {{"out.mot", "S20500010222D5\nS804000000FB\n"}},
-     .err = "pelrec: twice.hex:2: warning: 0x102-0x102 already set by twice.hex:1\n"},
+    // S-records by the output's name; where the name's type cannot reach the
+    // data, the smallest type that can, told.
+    {.name = "SRecordsByNameS19",
+     .line = "pelrec convert pattern40.hex -o out.s19",
+     .holding = {{"out.s19", "S123000000070E151C232A31383F464D545B626970777E858C939AA1A8AFB6BDC4CB"
+                             "D2D94C\nS10B0020E0E7EEF5FC030A1110\nS9030000FC\n"}}},
+    {.name = "SRecordsByNameS37",
+     .line = "pelrec convert pattern40.hex -o out.s37",
+     .holding = {{"out.s37", "S3250000000000070E151C232A31383F464D545B626970777E858C939AA1A8AFB6"
+                             "BDC4CBD2D94A\nS30D00000020E0E7EEF5FC030A110E\nS70500000000FA\n"}}},
+    {.name = "SRecordsByNameThatCannotReach",
+     .line = "pelrec convert --base 0x10000 pattern40.bin -o OUT.S19",
+     .err = "pelrec: OUT.S19: warning: .S19 names S1 records, which reach below 0x10000; 0x10000 "
+            "needs S2, written so (--record-type S2 says it)\n",
+     .holding = {{"OUT.S19", "S22401000000070E151C232A31383F464D545B626970777E858C939AA1A8AFB6BDC4"
+                             "CBD2D94A\nS20C010020E0E7EEF5FC030A110E\nS804000000FB\n"}}},
     // A rewrite in the input's own format is a conversion like any other.
     {.name = "SameFormat",
      .line = "pelrec convert pattern40.hex -o out.ihx",

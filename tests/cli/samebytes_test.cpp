@@ -75,18 +75,24 @@ bool holdsNoData(const std::string& output, const std::string& format) {
     return true;
 }
 
-// Whether the command reads a start address in the input.
-bool hasStart(const TempDir& dir, const Sample& sample) {
+// What the command reads in the input that a text output keeps and the
+// library's does not: a start address, and bytes set twice (written once).
+struct Kept {
+    bool start;
+    bool overlaps;
+};
+Kept keptOf(const TempDir& dir, const Sample& sample) {
     const Ran info = sh(dir, std::string("pelrec info --json --from ") + sample.format + " '" +
                                  sample.path + "'");
-    return info.out.find("\"start\":null") == std::string::npos;
+    return {info.out.find("\"start\":null") == std::string::npos,
+            info.out.find("\"overlaps\":0") == std::string::npos};
 }
 
 TEST(SameBytes, AsTheLibraryCallsOverEverySample) {
     const TempDir dir;
     int compared = 0;
     for (const Sample& sample : samples()) {
-        const bool started = hasStart(dir, sample);
+        const Kept kept = keptOf(dir, sample);
         for (const char* to : {"bin", "hex", "mot"}) {
             if (std::string(to) == sample.format) continue;
             const bool binary = std::string(to) == "bin" || std::string(sample.format) == "bin";
@@ -127,7 +133,8 @@ TEST(SameBytes, AsTheLibraryCallsOverEverySample) {
                     continue;
                 }
                 EXPECT_EQ(run.status, 0) << run.err;
-                if (started && std::string(to) != "bin") continue; // the command keeps it
+                // The command keeps these where the library's text does not.
+                if ((kept.start || kept.overlaps) && std::string(to) != "bin") continue;
                 EXPECT_TRUE(readFile(got) == readFile(expected)) << "bytes differ";
                 ++compared;
             }
