@@ -178,15 +178,16 @@ const Case kCases[] = {
      .err = "pelrec: big.bin: 16385 bytes do not fit the 16 KiB ROM\n",
      .absent = {"out.hex"}},
     // --- defaults where they decide ----------------------------------------------------
-    // A dump of the whole ROM against a file with a gap: the gap is erased (0xFF).
+    // A dump of the whole ROM against a file with a gap: --fill 0xFF says the gap is erased.
     {.name = "CompareDumpWithAnErasedGap",
-     .line = "pelrec convert --crop 0-15 --crop 0x20-0x27 pattern40.hex -o part.mot && "
-             "{ head -c 16 pattern40.bin; head -c 16 /dev/zero | tr '\\0' '\\377'; "
-             "tail -c 8 pattern40.bin; } >dump.bin && pelrec compare dump.bin part.mot"},
+     .line =
+         "pelrec convert --crop 0-15 --crop 0x20-0x27 pattern40.hex -o part.mot && "
+         "{ head -c 16 pattern40.bin; head -c 16 /dev/zero | tr '\\0' '\\377'; "
+         "tail -c 8 pattern40.bin; } >dump.bin && pelrec compare --fill 0xFF dump.bin part.mot"},
     {.name = "CompareDumpWithAZeroedGap",
      .line = "pelrec convert --crop 0-15 --crop 0x20-0x27 pattern40.hex -o part.mot && "
              "{ head -c 16 pattern40.bin; head -c 16 /dev/zero; tail -c 8 pattern40.bin; } "
-             ">dump.bin && pelrec compare dump.bin part.mot",
+             ">dump.bin && pelrec compare --fill 0xFF dump.bin part.mot",
      .status = 4,
      .out = "0x0010-0x001F: 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 / FF FF FF FF FF "
             "FF FF FF FF FF FF FF FF FF FF FF\n1 range differs, 16 bytes\n"},
