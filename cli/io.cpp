@@ -36,7 +36,7 @@ void complainFailure(const std::string& name, const Failure& failure) {
         const bool tmpdir = named != nullptr && failure.link == named;
         complain(name, 0,
                  "cannot make a temporary file in " + escaped(failure.link) +
-                     (tmpdir ? " (TMPDIR)" : "") + ": " + std::strerror(failure.error));
+                     (tmpdir ? " (TMPDIR)" : "") + ": " + reasonFor(failure.error));
         return;
     }
     case Failure::HardLinks:

@@ -2,6 +2,7 @@
 #include "cli/messages.h"
 
 #include "cli/exits.h"
+#include "cli/standardstreams.h"
 
 #include <cstdio>
 #include <cstring>
@@ -29,21 +30,27 @@ std::string escaped(const std::string& name) {
     return text;
 }
 
+// A failing standard error has no one left to tell.
+void sayOnStandardError(const std::string& text) {
+    const FileDescriptor stream = duplicate(StandardStream::Error);
+    if (stream.valid()) static_cast<void>(writeAll(stream, text.data(), text.size()));
+}
+
 void complain(const std::string& file, std::size_t line, const std::string& what) {
     std::string text = "pelrec: ";
     if (!file.empty()) text += escaped(file) + (line != 0 ? ":" + std::to_string(line) : "") + ": ";
     text += what + "\n";
-    std::fputs(text.c_str(), stderr);
+    sayOnStandardError(text);
 }
 
 int usageError(const std::string& file, const std::string& what) {
     complain(file, 0, what);
-    std::fputs("Run pelrec --help for usage.\n", stderr);
+    sayOnStandardError("Run pelrec --help for usage.\n");
     return kExitUsage;
 }
 
 void complainErrno(const std::string& file, int error) {
-    complain(file, 0, std::strerror(error));
+    complain(file, 0, reasonFor(error));
 }
 
 void Complaints::report(const Diagnostic& diagnostic) {

@@ -14,6 +14,10 @@ namespace pelrec::cli {
 // that no name can break a message's line or forge another.
 std::string escaped(const std::string& name);
 
+// A whole message, its line end included, in one write to standard error
+// (on Windows a console shows its characters).
+void sayOnStandardError(const std::string& text);
+
 // line 0 leaves the line out; an empty file leaves the file out. The file is
 // printed escaped.
 void complain(const std::string& file, std::size_t line, const std::string& what);

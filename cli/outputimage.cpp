@@ -25,7 +25,7 @@ std::string placeOf(const Image& image, std::uint32_t address, const InputNames&
 void complainAt(const Image& image, std::uint32_t address, const InputNames& names,
                 const std::string& what) {
     const std::string place = placeOf(image, address, names);
-    std::fputs(("pelrec: " + (place.empty() ? "" : place + ": ") + what + "\n").c_str(), stderr);
+    sayOnStandardError("pelrec: " + (place.empty() ? "" : place + ": ") + what + "\n");
 }
 
 // The first data byte at or past limit, for the message that names it.

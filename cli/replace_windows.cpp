@@ -38,40 +38,63 @@ Failure systemFailure() {
     return {Failure::System, errnoFor(::GetLastError()), ""};
 }
 
-bool separator(char c) {
-    return c == '\\' || c == '/';
+Failure nameFailure() {
+    return {Failure::System, errno, ""};
+}
+
+// Of a wide character: in a name of the ANSI code page a byte 0x5C may be the
+// second half of a character.
+bool separator(wchar_t c) {
+    return c == L'\\' || c == L'/';
+}
+
+bool endsInSeparator(const std::string& folder) {
+    const std::optional<std::wstring> wide = wideOf(folder);
+    return wide && !wide->empty() && separator(wide->back());
 }
 
 // The folder and the name joined as the system reads them.
 std::string joined(const std::string& folder, const std::string& name) {
-    return !folder.empty() && separator(folder.back()) ? folder + name : folder + "\\" + name;
+    return endsInSeparator(folder) ? folder + name : folder + "\\" + name;
 }
 
-std::string fullPath(const std::string& path) {
-    std::string full(MAX_PATH, '\0');
-    for (;;) {
-        const DWORD n =
-            ::GetFullPathNameA(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-        if (n == 0) return "";
-        const bool fits = n < full.size();
-        full.resize(n);
-        if (fits) return full;
+// Wide calls on a name of the code page, which fail as if the system refused
+// it when it has no wide form.
+HANDLE openNamed(const std::string& path, DWORD access, DWORD disposition, DWORD flags) {
+    const std::optional<std::wstring> name = systemName(path);
+    if (!name) {
+        ::SetLastError(ERROR_INVALID_NAME);
+        return INVALID_HANDLE_VALUE;
     }
+    return ::CreateFileW(name->c_str(), access, kShareAll, nullptr, disposition, flags, nullptr);
+}
+
+bool deleteNamed(const char* path) {
+    const std::optional<std::wstring> name = systemName(path);
+    return name && ::DeleteFileW(name->c_str());
+}
+
+std::wstring fullPath(const std::wstring& path) {
+    const std::wstring full = fullPathOf(path);
+    // The plain form: the long one is made again where it is needed.
+    if (full.compare(0, 8, L"\\\\?\\UNC\\") == 0) return L"\\\\" + full.substr(8);
+    if (full.compare(0, 4, L"\\\\?\\") == 0) return full.substr(4);
+    return full;
 }
 
 // Where a link leads, as a plain path: the system's final name of the file
 // without its \\?\ prefix.
-std::string finalPath(const std::string& path, Failure& failure) {
-    const HANDLE handle = ::CreateFileA(path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
-                                        FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+std::wstring finalPath(const std::wstring& path, Failure& failure) {
+    const HANDLE handle = ::CreateFileW(longForm(path).c_str(), 0, kShareAll, nullptr,
+                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         failure = systemFailure();
-        return "";
+        return L"";
     }
-    std::string text(MAX_PATH, '\0');
+    std::wstring text(MAX_PATH, L'\0');
     DWORD n = 0;
     for (;;) {
-        n = ::GetFinalPathNameByHandleA(handle, text.data(), static_cast<DWORD>(text.size()),
+        n = ::GetFinalPathNameByHandleW(handle, text.data(), static_cast<DWORD>(text.size()),
                                         FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
         if (n == 0 || n < text.size()) break;
         text.resize(n + 1);
@@ -79,8 +102,8 @@ std::string finalPath(const std::string& path, Failure& failure) {
     if (n == 0) failure = systemFailure();
     ::CloseHandle(handle);
     text.resize(n);
-    if (text.compare(0, 8, "\\\\?\\UNC\\") == 0) return "\\\\" + text.substr(8);
-    if (text.compare(0, 4, "\\\\?\\") == 0) return text.substr(4);
+    if (text.compare(0, 8, L"\\\\?\\UNC\\") == 0) return L"\\\\" + text.substr(8);
+    if (text.compare(0, 4, L"\\\\?\\") == 0) return text.substr(4);
     return text;
 }
 
@@ -92,8 +115,8 @@ struct Present {
     DWORD links = 0;
 };
 std::optional<Present> presentAt(const std::string& path, Failure& failure) {
-    const HANDLE handle = ::CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
-                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE handle =
+        openNamed(path, FILE_READ_ATTRIBUTES, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
     if (handle == INVALID_HANDLE_VALUE) {
         if (::GetLastError() == ERROR_FILE_NOT_FOUND) return Present{};
         failure = systemFailure();
@@ -131,8 +154,7 @@ std::string tempName(unsigned attempt) {
 FileDescriptor createTemp(const std::string& folder, DWORD flags, std::string& path) {
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
         path = joined(folder, tempName(attempt));
-        const HANDLE handle = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll,
-                                            nullptr, CREATE_NEW, flags, nullptr);
+        const HANDLE handle = openNamed(path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, flags);
         if (handle != INVALID_HANDLE_VALUE) return descriptorOf(handle, _O_RDWR);
         if (::GetLastError() != ERROR_FILE_EXISTS) break;
     }
@@ -143,43 +165,58 @@ FileDescriptor createTemp(const std::string& folder, DWORD flags, std::string& p
 } // namespace
 
 void removeTempFiles() noexcept {
-    forEachTempFile([](const char* path) { ::DeleteFileA(path); });
+    forEachTempFile([](const char* path) { deleteNamed(path); });
 }
 
 // A link (a reparse point) leads to its file, which is replaced; the link stays.
+// The name is split into its folder and file by its wide characters.
 std::optional<OutputTarget> findTarget(const std::string& path, Failure& failure) {
-    std::string full = fullPath(path);
+    const std::optional<std::wstring> given = wideOf(path);
+    if (!given) {
+        failure = nameFailure();
+        return std::nullopt;
+    }
+    std::wstring full = fullPath(*given);
     if (full.empty()) {
         failure = systemFailure();
         return std::nullopt;
     }
-    const DWORD attributes = ::GetFileAttributesA(full.c_str());
+    const DWORD attributes = ::GetFileAttributesW(longForm(full).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
         full = finalPath(full, failure);
         if (full.empty()) return std::nullopt;
     }
     // A device (NUL, CON, COM1) has no folder: it is written in place.
-    if (full.compare(0, 4, "\\\\.\\") == 0) {
-        if (std::optional<FileStatus> device = statusOf(full.c_str()))
-            return OutputTarget{"\\\\.", full.substr(4), device};
+    if (full.compare(0, 4, L"\\\\.\\") == 0) {
+        const std::optional<std::string> device = narrowOf(full.substr(4));
+        std::optional<FileStatus> status;
+        if (device) status = statusOf(("\\\\.\\" + *device).c_str());
+        if (status) return OutputTarget{"\\\\.", *device, status};
         failure = {Failure::System, errno, ""};
         return std::nullopt;
     }
-    const std::size_t at = full.find_last_of("\\/");
-    if (at == std::string::npos || at + 1 == full.size()) {
+    const std::size_t at = full.find_last_of(L"\\/");
+    if (at == std::wstring::npos || at + 1 == full.size()) {
         failure = {Failure::System, EISDIR, ""};
         return std::nullopt;
     }
-    OutputTarget target;
-    target.name = full.substr(at + 1);
     // A drive's root keeps its backslash: "C:" alone is a current folder.
-    target.folder = full.substr(0, at + (at > 0 && full[at - 1] == ':' ? 1 : 0));
+    const std::optional<std::string> name = narrowOf(full.substr(at + 1));
+    const std::optional<std::string> folderName =
+        narrowOf(full.substr(0, at + (at > 0 && full[at - 1] == L':' ? 1 : 0)));
+    if (!name || !folderName) {
+        failure = nameFailure();
+        return std::nullopt;
+    }
+    OutputTarget target;
+    target.name = *name;
+    target.folder = *folderName;
     const std::optional<FileStatus> folder = statusOf(target.folder.c_str());
     if (!folder || folder->kind != FileKind::Directory) {
         failure = {Failure::System, folder ? ENOTDIR : errno, ""};
         return std::nullopt;
     }
-    if (std::optional<FileStatus> file = statusOf(full.c_str())) {
+    if (std::optional<FileStatus> file = statusOf(joined(target.folder, target.name).c_str())) {
         target.file = file;
     } else if (errno != ENOENT) {
         failure = {Failure::System, errno, ""};
@@ -196,7 +233,7 @@ Replacement::Replacement(OutputTarget target, std::string label, FileDescriptor 
 // Others may hold the file open: it goes when the last of them closes it.
 void Replacement::drop() {
     if (!tempPath_) return;
-    ::DeleteFileA(tempPath_.get());
+    deleteNamed(tempPath_.get());
     unwatchTempFile(tempPath_.get());
     tempPath_.reset();
 }
@@ -219,6 +256,11 @@ std::optional<Replacement> Replacement::begin(const OutputTarget& target, std::s
         failure = {Failure::HardLinks, 0, ""};
         return std::nullopt;
     }
+    // Nothing is written for a file that could not take its new bytes' place.
+    if (present->exists && heldByAnother(joined(target.folder, target.name))) {
+        failure = {Failure::System, EBUSY, ""};
+        return std::nullopt;
+    }
     std::string path;
     FileDescriptor temp = createTemp(target.folder, FILE_ATTRIBUTE_NORMAL, path);
     if (temp.valid()) {
@@ -227,7 +269,7 @@ std::optional<Replacement> Replacement::begin(const OutputTarget& target, std::s
         if (watch(watched.get()))
             return Replacement(target, std::move(label), FileDescriptor(), std::move(temp),
                                std::move(watched));
-        ::DeleteFileA(path.c_str());
+        deleteNamed(path.c_str());
         errno = EMFILE;
     }
     failure = {Failure::Folder, errno, target.folder};
@@ -268,19 +310,26 @@ std::vector<std::pair<std::size_t, Failure>> Replacements::putAllInPlace() {
             failures.emplace_back(i, Failure{Failure::System, errno, ""});
             continue;
         }
-        const std::string target = joined(r.target_.folder, r.target_.name);
+        // Both names came from wide ones: they have wide forms.
+        const std::wstring target =
+            systemName(joined(r.target_.folder, r.target_.name)).value_or(L"");
+        const std::wstring temp = systemName(r.tempPath_.get()).value_or(L"");
         bool placed = false;
         if (r.target_.file) {
-            placed = ::ReplaceFileA(target.c_str(), r.tempPath_.get(), nullptr,
+            placed = ::ReplaceFileW(target.c_str(), temp.c_str(), nullptr,
                                     REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS,
                                     nullptr, nullptr) != 0;
-            // Gone meanwhile: the new file stands alone.
+            // Gone meanwhile: the new file stands alone. Opened meanwhile by
+            // another program: told as that.
             if (!placed && ::GetLastError() != ERROR_FILE_NOT_FOUND) {
-                failures.emplace_back(i, systemFailure());
+                const Failure failed = systemFailure();
+                failures.emplace_back(i, heldByAnother(joined(r.target_.folder, r.target_.name))
+                                             ? Failure{Failure::System, EBUSY, ""}
+                                             : failed);
                 continue;
             }
         }
-        if (!placed && !::MoveFileExA(r.tempPath_.get(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        if (!placed && !::MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
             failures.emplace_back(i, ::GetLastError() == ERROR_ALREADY_EXISTS
                                          ? Failure{Failure::Changed, 0, ""}
                                          : systemFailure());
@@ -299,11 +348,12 @@ FileDescriptor privateTempFile(Failure& failure) {
     if (named != nullptr && *named != '\0') {
         folder = named;
     } else {
-        char system[MAX_PATH + 1];
-        const DWORD n = ::GetTempPathA(sizeof system, system);
-        folder.assign(system, n > 0 && n <= MAX_PATH ? n : 0);
-        if (folder.size() > 1 && separator(folder.back()) && folder[folder.size() - 2] != ':')
-            folder.pop_back();
+        wchar_t system[MAX_PATH + 1];
+        const DWORD n = ::GetTempPathW(MAX_PATH + 1, system);
+        std::wstring wide(system, n > 0 && n <= MAX_PATH ? n : 0);
+        if (wide.size() > 1 && separator(wide.back()) && wide[wide.size() - 2] != L':')
+            wide.pop_back();
+        folder = narrowOf(wide).value_or("");
     }
     std::string path;
     FileDescriptor fd =

@@ -1,6 +1,8 @@
 # SPDX-License-Identifier: MIT
-# Fails unless ZIP holds exactly FILES (joined by |), its README.txt and
-# LICENSE.txt end every line in CR LF and its pelrec.h is the source's.
+# Fails unless ZIP holds exactly FILES (joined by |), its text files end every
+# line in CR LF, its pelrec.h is the source's and each binary carries the
+# version information of VERSION and a manifest (the command's says UTF-8 and
+# long paths), as OBJCOPY finds them in its resources.
 string(REPLACE "|" ";" expected "${FILES}")
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar tf ${ZIP} OUTPUT_VARIABLE listing RESULT_VARIABLE failed)
 if(failed)
@@ -20,11 +22,12 @@ file(MAKE_DIRECTORY ${WORK})
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${ZIP} WORKING_DIRECTORY ${WORK})
 foreach(entry IN LISTS entries)
   if(entry MATCHES "\\.txt$")
-    # In hex digits, which keep every CR; in ASCII text a 0d0a or 0a can only
-    # stand at a byte's start.
+    # In hex digits, which keep every CR, a space before each byte: the
+    # notices are UTF-8, where a 0a may stand inside two bytes' digits.
     file(READ ${WORK}/${entry} text HEX)
-    string(REPLACE "0d0a" "" rest "${text}")
-    string(FIND "${rest}" "0a" bare)
+    string(REGEX REPLACE "(..)" " \\1" text "${text}")
+    string(REPLACE " 0d 0a" "" rest "${text}")
+    string(FIND "${rest}" " 0a" bare)
     if(NOT bare EQUAL -1 OR rest STREQUAL text)
       message(FATAL_ERROR "${entry}: not every line ends in CR LF")
     endif()
@@ -37,4 +40,57 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${HEADER} ${WORK}/${fo
 if(differs)
   message(FATAL_ERROR "pelrec.h in ${ZIP} is not ${HEADER}")
 endif()
+# UTF-16 as the resources hold their strings, in hex digits.
+function(utf16_hex text out)
+  string(HEX "${text}" hex)
+  string(REGEX REPLACE "(..)" "\\100" hex "${hex}")
+  set(${out} ${hex} PARENT_SCOPE)
+endfunction()
+string(REPLACE "." ";" parts ${VERSION})
+list(GET parts 0 major)
+list(GET parts 1 minor)
+list(GET parts 2 patch)
+# VS_FIXEDFILEINFO's signature and structure version, then the file's version
+# as two little-endian words: major.minor, patch.0.
+math(EXPR most "(${major} << 16) | ${minor}" OUTPUT_FORMAT HEXADECIMAL)
+math(EXPR least "${patch} << 16" OUTPUT_FORMAT HEXADECIMAL)
+function(little_endian number out)
+  string(REGEX REPLACE "^0x" "" digits ${number})
+  string(LENGTH "${digits}" n)
+  while(n LESS 8)
+    string(PREPEND digits 0)
+    math(EXPR n "${n} + 1")
+  endwhile()
+  string(REGEX REPLACE "(..)(..)(..)(..)" "\\4\\3\\2\\1" digits ${digits})
+  set(${out} ${digits} PARENT_SCOPE)
+endfunction()
+little_endian(${most} most)
+little_endian(${least} least)
+set(fixed "bd04effe00000100${most}${least}")
+utf16_hex("ProductVersion" product)
+utf16_hex("${VERSION}" version)
+string(HEX "<assembly" assembly)
+string(HEX ">UTF-8</activeCodePage>" utf8)
+string(HEX ">true</longPathAware>" longPaths)
+foreach(entry IN LISTS entries)
+  if(NOT entry MATCHES "\\.(exe|dll)$")
+    continue()
+  endif()
+  execute_process(COMMAND ${OBJCOPY} -O binary --only-section=.rsrc ${WORK}/${entry}
+                          ${WORK}/resources.bin RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "${entry}: no resources")
+  endif()
+  file(READ ${WORK}/resources.bin resources HEX)
+  set(wanted fixed product version assembly)
+  if(entry MATCHES "\\.exe$")
+    list(APPEND wanted utf8 longPaths)
+  endif()
+  foreach(what IN LISTS wanted)
+    string(FIND "${resources}" "${${what}}" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "${entry}: its resources lack ${what} (${${what}})")
+    endif()
+  endforeach()
+endforeach()
 message(STATUS "${ZIP}: ${entries}")

@@ -85,6 +85,10 @@ std::optional<FileStatus> statusOf(const char* path);
 // file, the name in upper case.
 std::string nameInFolderKey(const std::string& name);
 
+// A failure's errno in words, as strerror gives them; on Windows EBUSY is a
+// file another program holds open, and says so.
+const char* reasonFor(int error);
+
 // Whether both names lead to one existing file.
 bool sameFile(const char* a, const char* b);
 

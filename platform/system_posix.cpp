@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <fcntl.h>
 #include <sanitizer/asan_interface.h>
 #include <sys/file.h>
@@ -109,6 +110,10 @@ bool truncateFile(const FileDescriptor& fd) {
 
 std::string nameInFolderKey(const std::string& name) {
     return name;
+}
+
+const char* reasonFor(int error) {
+    return std::strerror(error);
 }
 
 bool hugePagesOffered() {

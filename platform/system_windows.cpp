@@ -5,6 +5,7 @@
 // the int descriptors the rest of the library knows.
 #include "platform/system_windows.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -26,12 +27,14 @@ void setErrnoFromSystem() {
 // The handle is not inherited by programs the process starts (no security
 // attributes say otherwise).
 FileDescriptor openHandle(const char* path, DWORD access, DWORD disposition, int flags) {
-    const HANDLE handle = ::CreateFileA(path, access, kShareAll, nullptr, disposition,
+    const std::optional<std::wstring> name = systemName(path);
+    if (!name) return FileDescriptor();
+    const HANDLE handle = ::CreateFileW(name->c_str(), access, kShareAll, nullptr, disposition,
                                         FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD error = ::GetLastError();
         // A folder refuses to open as a file, where POSIX says what it is.
-        const DWORD attributes = ::GetFileAttributesA(path);
+        const DWORD attributes = ::GetFileAttributesW(name->c_str());
         const bool folder =
             attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         errno = error == ERROR_ACCESS_DENIED && folder ? EISDIR : errnoFor(error);
@@ -97,6 +100,23 @@ std::optional<FileStatus> statusOfHandle(HANDLE handle) {
     return status;
 }
 
+// All of the text or nothing: its characters do not map back to its bytes.
+std::ptrdiff_t writeToConsole(HANDLE console, const char* data, DWORD size) {
+    const int n = ::MultiByteToWideChar(CP_ACP, 0, data, static_cast<int>(size), nullptr, 0);
+    std::wstring text(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
+    if (n > 0) ::MultiByteToWideChar(CP_ACP, 0, data, static_cast<int>(size), text.data(), n);
+    for (std::size_t at = 0; at < text.size();) {
+        DWORD written = 0;
+        const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(text.size() - at, 1 << 14));
+        if (!::WriteConsoleW(console, text.data() + at, piece, &written, nullptr) || written == 0) {
+            setErrnoFromSystem();
+            return -1;
+        }
+        at += written;
+    }
+    return static_cast<std::ptrdiff_t>(size);
+}
+
 OVERLAPPED fromTheStart() {
     OVERLAPPED at{};
     return at;
@@ -114,9 +134,10 @@ int errnoFor(DWORD error) {
     case ERROR_BAD_PATHNAME:
     case ERROR_INVALID_NAME:
         return ENOENT;
-    case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
+        return EBUSY;
+    case ERROR_ACCESS_DENIED:
     case ERROR_WRITE_PROTECT:
     case ERROR_UNABLE_TO_REMOVE_REPLACED:
     case ERROR_UNABLE_TO_MOVE_REPLACEMENT:
@@ -150,6 +171,97 @@ int errnoFor(DWORD error) {
     }
 }
 
+std::optional<std::wstring> wideOf(const std::string& name) {
+    std::wstring wide;
+    if (name.empty()) return wide;
+    if (name.size() > INT_MAX) {
+        errno = ENAMETOOLONG;
+        return std::nullopt;
+    }
+    const int size = static_cast<int>(name.size());
+    const int n =
+        ::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name.data(), size, nullptr, 0);
+    if (n > 0) {
+        wide.resize(static_cast<std::size_t>(n));
+        if (::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name.data(), size, wide.data(),
+                                  n) == n)
+            return wide;
+    }
+    errno = EILSEQ;
+    return std::nullopt;
+}
+
+// No best fit: a character the code page lacks is not taken for a like one.
+std::optional<std::string> narrowOf(const std::wstring& name) {
+    std::string narrow;
+    if (name.empty()) return narrow;
+    if (name.size() > INT_MAX) {
+        errno = ENAMETOOLONG;
+        return std::nullopt;
+    }
+    const int size = static_cast<int>(name.size());
+    // UTF-8 takes neither the flag nor the question: it has every character.
+    const bool utf8 = ::GetACP() == CP_UTF8;
+    const DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
+    BOOL lacking = FALSE;
+    BOOL* lacks = utf8 ? nullptr : &lacking;
+    const int n =
+        ::WideCharToMultiByte(CP_ACP, flags, name.data(), size, nullptr, 0, nullptr, lacks);
+    if (n > 0 && !lacking) {
+        narrow.resize(static_cast<std::size_t>(n));
+        if (::WideCharToMultiByte(CP_ACP, flags, name.data(), size, narrow.data(), n, nullptr,
+                                  lacks) == n &&
+            !lacking)
+            return narrow;
+    }
+    errno = EILSEQ;
+    return std::nullopt;
+}
+
+std::wstring fullPathOf(const std::wstring& name) {
+    std::wstring full(name.size() + MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n =
+            ::GetFullPathNameW(name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        if (n == 0) return L"";
+        const bool fits = n < full.size();
+        full.resize(n);
+        if (fits) return full;
+    }
+}
+
+std::wstring longForm(const std::wstring& name) {
+    // Folders stop 12 characters short of MAX_PATH, room for a file's 8.3 name.
+    constexpr std::size_t kShortEnough = MAX_PATH - 12;
+    if (name.empty() || name.compare(0, 4, L"\\\\?\\") == 0) return name;
+    // A short name may still be long in a deep current folder.
+    const std::wstring full = fullPathOf(name);
+    if (full.size() < kShortEnough) return name;
+    const bool drive = full.size() > 2 && full[1] == L':' && full[2] == L'\\';
+    if (drive) return L"\\\\?\\" + full;
+    // \\server\share, but not a device's \\.\ or \\?\.
+    const bool share =
+        full.compare(0, 2, L"\\\\") == 0 && full.size() > 2 && full[2] != L'.' && full[2] != L'?';
+    if (share) return L"\\\\?\\UNC\\" + full.substr(2);
+    return full;
+}
+
+bool heldByAnother(const std::string& path) {
+    const std::optional<std::wstring> name = systemName(path);
+    if (!name) return false;
+    const HANDLE handle = ::CreateFileW(name->c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return ::GetLastError() == ERROR_SHARING_VIOLATION;
+    ::CloseHandle(handle);
+    return false;
+}
+
+std::optional<std::wstring> systemName(const std::string& name) {
+    std::optional<std::wstring> wide = wideOf(name);
+    if (wide) *wide = longForm(*wide);
+    return wide;
+}
+
 FileDescriptor descriptorOf(HANDLE handle, int flags) {
     const int fd = ::_open_osfhandle(reinterpret_cast<std::intptr_t>(handle),
                                      flags | _O_BINARY | _O_NOINHERIT);
@@ -175,8 +287,15 @@ FileDescriptor openForReading(const char* path) {
     return openHandle(path, GENERIC_READ, OPEN_EXISTING, _O_RDONLY);
 }
 
+// As the command does, the library refuses to write into a file another
+// program holds open: that program would read a mix of old and new bytes.
 FileDescriptor openForWriting(const char* path) {
-    return openHandle(path, GENERIC_WRITE, OPEN_ALWAYS, 0);
+    FileDescriptor fd = openHandle(path, GENERIC_WRITE, OPEN_ALWAYS, 0);
+    if (fd.valid() && ::GetFileType(handleOf(fd.get())) == FILE_TYPE_DISK && heldByAnother(path)) {
+        fd = FileDescriptor();
+        errno = EBUSY;
+    }
+    return fd;
 }
 
 FileDescriptor openInput(const char* path) {
@@ -206,7 +325,9 @@ std::optional<FileStatus> statusOf(const FileDescriptor& fd) {
 std::optional<FileStatus> statusOf(const char* path) {
     // Asks for no access to the contents, so that a locked file or a folder
     // (which needs the backup flag) opens too.
-    const HANDLE handle = ::CreateFileA(path, FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+    const std::optional<std::wstring> name = systemName(path);
+    if (!name) return std::nullopt;
+    const HANDLE handle = ::CreateFileW(name->c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
                                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         setErrnoFromSystem();
@@ -235,11 +356,17 @@ std::ptrdiff_t readSome(const FileDescriptor& fd, char* dst, std::size_t n) {
 }
 
 // Straight to the system, whose reason for a failure tells a pipe without a
-// reader (EPIPE), where the C runtime says EINVAL for some of them.
+// reader (EPIPE), where the C runtime says EINVAL for some of them. A console
+// shows characters, whatever its own code page: the text goes to it in UTF-16,
+// read as the ANSI code page's; a file or pipe gets the bytes as they are.
 std::ptrdiff_t writeSome(const FileDescriptor& fd, const char* data, std::size_t n) {
+    const HANDLE handle = handleOf(fd.get());
+    const DWORD size = static_cast<DWORD>(n < INT_MAX ? n : INT_MAX);
+    DWORD mode = 0;
+    if (n > 0 && ::GetFileType(handle) == FILE_TYPE_CHAR && ::GetConsoleMode(handle, &mode))
+        return writeToConsole(handle, data, size);
     DWORD written = 0;
-    if (!::WriteFile(handleOf(fd.get()), data, static_cast<DWORD>(n < INT_MAX ? n : INT_MAX),
-                     &written, nullptr)) {
+    if (!::WriteFile(handle, data, size, &written, nullptr)) {
         setErrnoFromSystem();
         return -1;
     }
@@ -250,15 +377,12 @@ bool truncateFile(const FileDescriptor& fd) {
     return ::_chsize(fd.get(), 0) == 0;
 }
 
-// Names are in the ANSI code page, as the calls that open them take them; the
-// key is their wide form in upper case, as Windows compares names.
+// The key is a name's wide form in upper case, as Windows compares names.
 std::string nameInFolderKey(const std::string& name) {
-    if (name.empty() || name.size() > INT_MAX) return name;
-    const int size = static_cast<int>(name.size());
-    const int wide = ::MultiByteToWideChar(CP_ACP, 0, name.data(), size, nullptr, 0);
-    if (wide <= 0) return name;
-    std::wstring given(static_cast<std::size_t>(wide), L'\0');
-    ::MultiByteToWideChar(CP_ACP, 0, name.data(), size, given.data(), wide);
+    const std::optional<std::wstring> wideName = wideOf(name);
+    if (!wideName || wideName->empty() || wideName->size() > INT_MAX) return name;
+    const std::wstring& given = *wideName;
+    const int wide = static_cast<int>(given.size());
     // The invariant upper case, close to the table NTFS folds names by.
     std::wstring folded(given.size(), L'\0');
     if (::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, given.data(), wide, folded.data(),
@@ -266,6 +390,10 @@ std::string nameInFolderKey(const std::string& name) {
         folded = given;
     return std::string(reinterpret_cast<const char*>(folded.data()),
                        folded.size() * sizeof(wchar_t));
+}
+
+const char* reasonFor(int error) {
+    return error == EBUSY ? "File in use by another program" : std::strerror(error);
 }
 
 bool hugePagesOffered() {

@@ -24,22 +24,45 @@ set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$top"
 
-packages=(
+# What every leg builds with; the Windows leg needs nothing more than these and
+# windows_packages.
+base_packages=(
   g++ cmake ninja-build pkg-config
   googletest libgtest-dev
-  binutils srecord clang-format
+  binutils clang-format
+  libcli11-dev nlohmann-json3-dev libacl1-dev zlib1g-dev libelf-dev
+)
+# The cross-compilers, wine, the clang and lld that stand in for Microsoft's
+# tools, the locales wine takes its code pages from and the man page's renderer.
+windows_packages=(
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev wine64 llvm lld clang
+  locales groff-base
+)
+packages=(
+  "${base_packages[@]}"
+  srecord
   qt6-base-dev qt6-base-dev-tools libgl-dev
   fonts-liberation fonts-ipafont-gothic fonts-dejavu-core fontconfig
-  clang libclang-rt-14-dev valgrind
+  libclang-rt-14-dev valgrind
   libbenchmark-dev hyperfine python3 python3-crccheck
-  libcli11-dev nlohmann-json3-dev libacl1-dev acl man-db desktop-file-utils appstream librsvg2-bin
+  acl man-db desktop-file-utils appstream librsvg2-bin
   xvfb x11-utils
-  zlib1g-dev libelf-dev binutils-arm-none-eabi
-  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev wine64 llvm lld
+  binutils-arm-none-eabi
+  "${windows_packages[@]}"
 )
 
 # Only the package command needs these.
 packaging_packages=(dpkg-dev file lintian)
+
+# Every build's parallel jobs: CMAKE_BUILD_PARALLEL_LEVEL when set (as cmake
+# --build itself takes it), else one per core.
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+
+# Another apt or dpkg holding the lock is waited for (up to ten minutes), not
+# taken for a failure.
+apt_get() {
+  apt-get -o DPkg::Lock::Timeout=600 "$@"
+}
 
 install_missing() { # [package...], the set-up list unless told
   local missing=()
@@ -53,8 +76,8 @@ install_missing() { # [package...], the set-up list unless told
       echo "Missing packages need root: run this command as root (or with sudo)." >&2
       exit 1
     fi
-    apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    apt_get update -qq
+    DEBIAN_FRONTEND=noninteractive apt_get install -y -qq --no-install-recommends "${missing[@]}"
   fi
 }
 
@@ -66,19 +89,19 @@ configure() { # build-dir, extra cmake arguments...
 
 configure_and_build() { # build-dir, extra cmake arguments...
   configure "$@"
-  cmake --build "$1" --parallel "$(nproc)"
+  cmake --build "$1" --parallel "$jobs"
 }
 
 run_tests() {
-  configure_and_build build
-  QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure --parallel "$(nproc)"
+  configure_and_build build -DPELGRIN_BUILD_APP=ON
+  QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure --parallel "$jobs"
   # Line tables are all a sanitizer's report needs; full debug information
   # would make this, the longest build, a third slower.
   configure_and_build build-sanitize -DPELREC_SANITIZE=ON \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
   QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir build-sanitize --output-on-failure --parallel "$(nproc)"
+    ctest --test-dir build-sanitize --output-on-failure --parallel "$jobs"
   run_fuzzers
   build_windows
 }
@@ -88,7 +111,7 @@ run_fuzzers() { # [seconds]
   configure_and_build build-fuzz -DPELREC_FUZZ=ON -DPELGRIN_BUILD_APP=OFF \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
   local seconds=${1:-60}
-  PELREC_FUZZ_SECONDS=$seconds ctest --test-dir build-fuzz -V --parallel "$(nproc)" \
+  PELREC_FUZZ_SECONDS=$seconds ctest --test-dir build-fuzz -V --parallel "$jobs" \
     --timeout $((seconds + 300))
 }
 
@@ -106,7 +129,7 @@ build_packages() {
     -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CXXFLAGS) $cppflags" \
     -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
     -DCMAKE_SHARED_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)"
-  cmake --build "$dir" --parallel "$(nproc)"
+  cmake --build "$dir" --parallel "$jobs"
   (cd "$dir" && cpack)
   local status=0
   for deb in "$dir"/packages/*.deb; do
@@ -122,15 +145,20 @@ build_packages() {
 # packages and cannot run here anyway.
 build_windows() {
   local start=$SECONDS
-  configure build
-  cmake --build build --parallel "$(nproc)" --target pelrec_conversions pelrec_command
+  # A tree made here first has no window, whose packages this leg goes without.
+  if [ -f build/CMakeCache.txt ]; then
+    configure build
+  else
+    configure build -DPELGRIN_BUILD_APP=OFF
+  fi
+  cmake --build build --parallel "$jobs" --target pelrec_conversions pelrec_command
   for arch in x86_64 i686; do
     local dir=build-windows/$arch
     cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELREC_WERROR=ON \
       -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-$arch.cmake \
       -DPELREC_LINUX_BUILD="$top/build" -DPELREC_ZIP_DIR="$top/build-windows"
-    cmake --build "$dir" --parallel "$(nproc)"
-    ctest --test-dir "$dir" --output-on-failure --parallel "$(nproc)"
+    cmake --build "$dir" --parallel "$jobs"
+    ctest --test-dir "$dir" --output-on-failure --parallel "$jobs"
   done
   echo "Windows: $(cd build-windows && ls pelrec-*.zip | tr '\n' ' ')in $((SECONDS - start)) s"
 }
@@ -146,7 +174,7 @@ need_display() {
 # Only the program and what it loads (the library, its help file and icons), no test.
 open_window() {
   configure build
-  cmake --build build --parallel "$(nproc)" --target pelgrin
+  cmake --build build --parallel "$jobs" --target pelgrin
   exec build/app/pelgrin
 }
 
@@ -170,7 +198,7 @@ package)
   build_packages
   ;;
 windows)
-  install_missing
+  install_missing "${base_packages[@]}" "${windows_packages[@]}"
   build_windows
   ;;
 *)

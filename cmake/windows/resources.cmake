@@ -1,0 +1,31 @@
+# SPDX-License-Identifier: MIT
+# Version information and a manifest for a Windows binary, from the project's
+# one version: pelrec_windows_resources(target command|library DESCRIPTION).
+function(pelrec_windows_resources target kind description)
+  set(RESOURCE_DESCRIPTION ${description})
+  set(RESOURCE_VERSION ${PROJECT_VERSION}.0)
+  get_target_property(RESOURCE_INTERNAL ${target} OUTPUT_NAME)
+  if(NOT RESOURCE_INTERNAL)
+    set(RESOURCE_INTERNAL ${target})
+  endif()
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(RESOURCE_ARCH amd64)
+  else()
+    set(RESOURCE_ARCH x86)
+  endif()
+  if(kind STREQUAL command)
+    set(RESOURCE_FILENAME ${RESOURCE_INTERNAL}.exe)
+    set(RESOURCE_FILETYPE VFT_APP)
+    set(RESOURCE_MANIFEST_ID 1) # a program's own manifest
+  else()
+    set(RESOURCE_FILENAME ${RESOURCE_INTERNAL}.dll)
+    set(RESOURCE_FILETYPE VFT_DLL)
+    set(RESOURCE_MANIFEST_ID 2) # a DLL's
+  endif()
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources)
+  set(RESOURCE_MANIFEST ${dir}/${kind}.manifest)
+  configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/${kind}.manifest.in ${RESOURCE_MANIFEST} @ONLY)
+  configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/resources.rc.in ${dir}/resources.rc @ONLY)
+  target_sources(${target} PRIVATE ${dir}/resources.rc)
+  set_source_files_properties(${dir}/resources.rc PROPERTIES OBJECT_DEPENDS ${RESOURCE_MANIFEST})
+endfunction()
