@@ -21,9 +21,10 @@ namespace {
 using namespace pelrec;
 using namespace pelrec::cli;
 
-// Fills an optional format from one of the table's names. CLI11's
-// CheckedTransformer would also take what its map gives (an enum's numbers:
-// --to 1 for hex), so the names are checked as members and looked up.
+// Fills an optional format from one of the table's names, in any case, as
+// extensions are taken (--to HEX). CLI11's CheckedTransformer would also take
+// what its map gives (an enum's numbers: --to 1 for hex), so the names are
+// checked as members, which gives the table's own spelling, and looked up.
 // An output format is one the command writes.
 CLI::Option* addFormat(CLI::App& app, const char* name, std::optional<Format>& format,
                        const std::string& what) {
@@ -34,7 +35,7 @@ CLI::Option* addFormat(CLI::App& app, const char* name, std::optional<Format>& f
     return app
         .add_option_function<std::string>(
             name, [&format](const std::string& text) { format = formatNamed(text); }, what)
-        ->check(CLI::IsMember(names))
+        ->transform(CLI::IsMember(names, CLI::ignore_case))
         ->type_name("FMT");
 }
 

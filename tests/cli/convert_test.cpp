@@ -117,6 +117,10 @@ const Case kCases[] = {
     {.name = "PipeIn",
      .line = "cat pattern40.hex | pelrec convert --from hex --to mot -o - - >out",
      .sameAs = {{"out", "pattern40.mot"}}},
+    // Format names in any case, as extensions are.
+    {.name = "FormatNamesInAnyCase",
+     .line = "pelrec convert --from HEX --to Mot pattern40.hex -o out",
+     .sameAs = {{"out", "pattern40.mot"}}},
     {.name = "PipeOut",
      .line = "pelrec convert pattern40.bin --to hex -o - | cat >out",
      .sameAs = {{"out", "pattern40.hex"}}},
