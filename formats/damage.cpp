@@ -9,9 +9,20 @@
 namespace pelrec {
 namespace {
 
+bool blank(char c) {
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
 bool blank(const Piece& piece) {
     for (std::size_t i = 0; i < piece.lineLength; ++i)
-        if (piece.text[i] != ' ' && piece.text[i] != '\t' && piece.text[i] != '\r') return false;
+        if (!blank(piece.text[i])) return false;
+    return true;
+}
+
+// Whether only blanks, or Ctrl-Z padding, follow position from in the line.
+bool nothingFrom(const Piece& piece, std::size_t from) {
+    for (std::size_t i = from; i < piece.lineLength; ++i)
+        if (!blank(piece.text[i]) && piece.text[i] != '\x1A') return false;
     return true;
 }
 
@@ -50,10 +61,18 @@ void LineDamage::checkSum(std::size_t from, std::size_t pairs, bool twosCompleme
     for (; at < checksumAt; at += 2) sum += hexbyte(p[at], p[at + 1]);
     const int expected = (twosComplement ? -sum : ~sum) & 0xFF;
     const int found = hexbyte(p[checksumAt], p[checksumAt + 1]);
-    if (found == expected) return;
-    char what[48];
-    std::snprintf(what, sizeof what, "checksum 0x%02X, should be 0x%02X", found, expected);
-    tell(Kind::Checksum, what);
+    if (found != expected) {
+        char what[48];
+        std::snprintf(what, sizeof what, "checksum 0x%02X, should be 0x%02X", found, expected);
+        tell(Kind::Checksum, what);
+        return;
+    }
+    // The checksum ends the record: digits after it may be data that a reader
+    // which counted differently would take, so they are no blank to pass over.
+    // A CR that ends no line is told by the line reader: what follows it is
+    // the next record, read as part of this line.
+    if (!piece_.bareCr && !nothingFrom(piece_, checksumAt + 2))
+        tell(Kind::AfterSum, "text after the checksum");
 }
 
 } // namespace pelrec

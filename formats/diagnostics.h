@@ -21,6 +21,7 @@ enum class Kind {
     Checksum,    // its checksum is not the one its bytes give
     LineEnd,     // a CR without LF: what follows is read as part of the line
     AfterEnd,    // text after the Ctrl-Z that ends a text file, not read
+    AfterSum,    // text after a record's checksum, which ends the record
     // Why a conversion failed.
     Address, // a record outside the permitted address range
     Size,    // a binary input larger than the ROM
@@ -30,7 +31,7 @@ enum class Kind {
 
 constexpr bool isDamage(Kind kind) {
     return kind == Kind::NotARecord || kind == Kind::ShortRecord || kind == Kind::Checksum ||
-           kind == Kind::LineEnd || kind == Kind::AfterEnd;
+           kind == Kind::LineEnd || kind == Kind::AfterEnd || kind == Kind::AfterSum;
 }
 
 struct Diagnostic {

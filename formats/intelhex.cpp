@@ -48,8 +48,11 @@ bool IntelDecoder::decode(const Piece& piece, IntelRecord& record, Diagnostics* 
     record.line = piece.line;
     record.data = p + 9;
     record.pairs = std::min(record.count, static_cast<int>((piece.lineLength - 9) / 2));
-    if (record.type == kIntelSegment) base_ = record.value(2) * 16;
-    if (record.type == kIntelLinear) base_ = record.value(2) << 16;
+    record.segmented = segmented_;
+    if (record.type == kIntelSegment || record.type == kIntelLinear) {
+        segmented_ = record.type == kIntelSegment;
+        base_ = segmented_ ? record.value(2) * 16 : record.value(2) << 16;
+    }
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "formats/recordtext.h"
 #include "platform/files.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace pelrec {
@@ -79,6 +80,18 @@ struct IntelRecord {
     const char* data;
     int pairs;        // data pairs the line holds, at most count
     std::size_t line; // the input line it was read from
+    // Its base was set by a type 02 record. A loader of segments adds the
+    // offset to the segment's base modulo 64 KiB, as the 8086's 16-bit offset
+    // registers do: bytes past offset 0xFFFF wrap to the segment's start.
+    // Linear bases (type 04, or none) add without a wrap.
+    bool segmented;
+
+    // The data bytes that lie from start on, before a segment's offset wraps:
+    // all of them unless a segmented record runs past its segment's end. The
+    // rest lie from segmentStart() on. (The library's own conversions place
+    // every byte from start on, as they always did.)
+    int bytesBeforeWrap() const { return segmented ? std::min(pairs, 0x10000 - address) : pairs; }
+    std::uint64_t segmentStart() const { return start - static_cast<std::uint64_t>(address); }
 
     int dataByte(int i) const { return hexbyte(data[2 * i], data[2 * i + 1]); }
     // The first n data bytes as one value, high byte first: the base of a
@@ -109,6 +122,7 @@ class IntelDecoder {
 
   private:
     std::uint64_t base_ = 0;
+    bool segmented_ = false; // base_ was set by a type 02 record
     std::uint64_t offset_;
 };
 

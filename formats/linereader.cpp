@@ -56,21 +56,23 @@ void LineReader::followCtrlZRun() {
     }
 }
 
-void LineReader::tellBareCr(const Piece& piece) {
-    if (crEndsLine_) {
-        // Binary mode keeps the CR in the line; one at the line's end ends nothing.
-        const char* end = piece.text + std::min(piece.length, piece.lineLength);
-        for (const char* cr = piece.text;
-             (cr = static_cast<const char*>(
-                  std::memchr(cr, '\r', static_cast<std::size_t>(end - cr)))) != nullptr;
-             ++cr)
-            if (cr + 1 < piece.text + piece.lineLength && cr[1] != '\r') {
-                crTold_ = true;
-                break;
-            }
-    } else {
-        crTold_ = in_.firstBareCr() < delivered_ + piece.length;
+bool LineReader::bareCrIn(const Piece& piece, std::size_t n) const {
+    if (!crEndsLine_) {
+        const std::uint64_t at = in_.firstBareCr();
+        return at >= delivered_ && at < delivered_ + n;
     }
+    // Binary mode keeps the CR in the line; one at the line's end ends nothing.
+    const char* end = piece.text + std::min(n, piece.lineLength);
+    for (const char* cr = piece.text;
+         (cr = static_cast<const char*>(
+              std::memchr(cr, '\r', static_cast<std::size_t>(end - cr)))) != nullptr;
+         ++cr)
+        if (cr + 1 < piece.text + piece.lineLength && cr[1] != '\r') return true;
+    return false;
+}
+
+void LineReader::tellBareCr(const Piece& piece) {
+    crTold_ = bareCrIn(piece, piece.length);
     if (crTold_)
         sink_->report({piece.line, Severity::Warning, Kind::LineEnd,
                        "CR without LF: what follows is read as part of this line"});
@@ -110,6 +112,7 @@ bool LineReader::next(Piece& piece) {
     piece.startsLine = atLineStart_;
     atLineStart_ = text[piece.length - 1] == '\n';
     if (atLineStart_) ++line_;
+    piece.bareCr = sink_ != nullptr && piece.startsLine && bareCrIn(piece, lineLength);
     if (sink_ != nullptr && !crTold_) tellBareCr(piece);
     delivered_ += piece.length;
     begin_ += piece.length;

@@ -30,6 +30,10 @@ struct Piece {
     std::size_t lineLength;
     std::size_t line; // number of the input line the piece belongs to, from 1
     bool startsLine;  // false for the later pieces of a line longer than one read
+    // Given a sink: a CR that ends no line lies in the line within the
+    // look-ahead, so that what follows it is told as that, not as more text
+    // in its record.
+    bool bareCr = false;
 
     bool has(std::size_t position) const { return position < lineLength; }
 };
@@ -58,6 +62,8 @@ class LineReader {
     void fill(); // keeps at least kLookAhead characters ahead unless the input ends
     bool atPadding(const char* text, std::size_t available) const;
     void followCtrlZRun();
+    // Whether a CR that ends no line lies in the first n characters of the piece.
+    bool bareCrIn(const Piece& piece, std::size_t n) const;
     void tellBareCr(const Piece& piece);
     void tellEnd();
 

@@ -28,6 +28,7 @@ class Tally : public Diagnostics {
             break;
         case Kind::LineEnd:
         case Kind::AfterEnd:
+        case Kind::AfterSum:
         case Kind::Address:
         case Kind::Size:
         case Kind::Content:
@@ -81,8 +82,11 @@ class Scanner {
     Result take(const IntelRecord& record) {
         summary_.count(record.type);
         ++summary_.read;
-        if (record.type == kIntelData)
-            ranges_.add(record.start, static_cast<std::uint64_t>(record.pairs));
+        if (record.type == kIntelData) {
+            const int before = record.bytesBeforeWrap();
+            ranges_.add(record.start, static_cast<std::uint64_t>(before));
+            ranges_.add(record.segmentStart(), static_cast<std::uint64_t>(record.pairs - before));
+        }
         if ((record.type == kIntelSegmentStart || record.type == kIntelLinearStart) &&
             record.pairs >= 4) {
             const std::uint64_t value = record.value(4);

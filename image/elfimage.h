@@ -11,6 +11,7 @@
 #include "platform/files.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -32,10 +33,17 @@ struct SectionChoice {
 // Whether the section named so is read.
 bool sectionChosen(const SectionChoice& choice, const char* name);
 
+// The most of an ELF file read into memory: its loadable bytes, which the
+// image holds, lie within 4 GiB; the rest is tables and debugging data.
+constexpr std::uint64_t kMaxElfBytes = std::uint64_t{1} << 30;
+
 // Reads the whole input and puts its chosen sections through the crop and the
 // base (subtracted, as from a text input's addresses) into the image. A file
-// libelf cannot read, or one with nothing to load, is told to the diagnostics
-// and gives kFileError; a section past 0xFFFFFFFF kAddressError.
+// libelf cannot read, one larger than kMaxElfBytes, one not linked (an object
+// file), one whose section header table is cut short, or one with nothing to
+// load, is told to the diagnostics and gives kFileError; a section past
+// 0xFFFFFFFF (its address wrapping past 64 bits included) kAddressError,
+// naming it.
 Result buildFromElf(Image& image, InFile& in, const BuildOptions& options,
                     const SectionChoice& sections = {});
 

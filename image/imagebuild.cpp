@@ -7,15 +7,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 namespace pelrec {
 namespace {
 
 constexpr std::uint64_t kAddressSpace = std::uint64_t{1} << 32;
-
-std::uint32_t lineOf(std::size_t line) {
-    return static_cast<std::uint32_t>(std::min<std::size_t>(line, 0xFFFFFFFF));
-}
 
 // Calls keep(first, end) for each part of [first, end) that lies inside the
 // crops (sorted and disjoint); the whole when there are none.
@@ -34,20 +31,22 @@ Result forEachKept(const std::vector<Span>& crops, std::uint64_t first, std::uin
 }
 
 // Why an address cannot go into the image.
-enum class Outside { BelowBase, PastTop, StartBelowBase, StartPastTop };
+enum class Outside { BelowBase, PastTop, StartBelowBase, StartPastTop, OffsetPastTop };
 
+// what names the part (a record, a section); a binary's offsets need none.
 Result addressError(const BuildOptions& options, std::size_t line, Outside why,
-                    std::uint64_t address) {
+                    std::uint64_t address, std::string_view what = "record") {
     if (options.diagnostics == nullptr) return kAddressError;
     const auto a = static_cast<unsigned long long>(address);
-    char text[128];
+    const std::string part(what);
+    char text[192];
     switch (why) {
     case Outside::BelowBase:
-        std::snprintf(text, sizeof text, "record at 0x%llX lies below the base 0x%X", a,
+        std::snprintf(text, sizeof text, "%s at 0x%llX lies below the base 0x%X", part.c_str(), a,
                       options.base);
         break;
     case Outside::PastTop:
-        std::snprintf(text, sizeof text, "record at 0x%llX runs past 0xFFFFFFFF", a);
+        std::snprintf(text, sizeof text, "%s at 0x%llX runs past 0xFFFFFFFF", part.c_str(), a);
         break;
     case Outside::StartBelowBase:
         std::snprintf(text, sizeof text, "start address 0x%llX lies below the base 0x%X", a,
@@ -55,6 +54,9 @@ Result addressError(const BuildOptions& options, std::size_t line, Outside why,
         break;
     case Outside::StartPastTop:
         std::snprintf(text, sizeof text, "start address 0x%llX lies past 0xFFFFFFFF", a);
+        break;
+    case Outside::OffsetPastTop:
+        std::snprintf(text, sizeof text, "its bytes from offset 0x%llX on lie past 0xFFFFFFFF", a);
         break;
     }
     options.diagnostics->report({line, Severity::Error, Kind::Address, text});
@@ -69,18 +71,25 @@ ImageBuilder::ImageBuilder(Image& image, BuildOptions options)
 }
 
 Result ImageBuilder::put(std::uint64_t address, const unsigned char* bytes, std::size_t n,
-                         std::size_t line) {
+                         const Part& part) {
     if (n == 0) return kOk;
+    // An address so high that its end passes 64 bits lies past 0xFFFFFFFF too.
+    if (address > ~std::uint64_t{0} - n) return pastTop(address, part);
     const std::uint64_t base = options_.base;
     return forEachKept(
         options_.crops, address, address + n, [&](std::uint64_t first, std::uint64_t end) {
-            if (first < base) return addressError(options_, line, Outside::BelowBase, first);
-            if (end - base > kAddressSpace)
-                return addressError(options_, line, Outside::PastTop, first);
-            image_.put(static_cast<std::uint32_t>(first - base), bytes + (first - address),
-                       memorySize(end - first), {options_.file, lineOf(line)});
+            if (first < base)
+                return addressError(options_, part.line, Outside::BelowBase, first, part.what);
+            if (end - base > kAddressSpace) return pastTop(first, part);
+            if (!image_.put(static_cast<std::uint32_t>(first - base), bytes + (first - address),
+                            memorySize(end - first), {options_.file, part.origin}))
+                return pastTop(first, part);
             return kOk;
         });
+}
+
+Result ImageBuilder::pastTop(std::uint64_t address, const Part& part) const {
+    return addressError(options_, part.line, Outside::PastTop, address, part.what);
 }
 
 Result ImageBuilder::startAt(std::uint64_t address, std::size_t line) {
@@ -97,8 +106,14 @@ Result ImageBuilder::take(const IntelRecord& record) {
     case kIntelData: {
         const auto n = static_cast<std::size_t>(record.pairs);
         decodePairs(record.data, n, bytes_);
-        // The reader took the base off; the crop looks at the input's own address.
-        return put(record.start + options_.base, bytes_, n, record.line);
+        // The reader took the base off; the crop looks at the input's own
+        // address. A record that runs past its 64 KiB segment goes on at the
+        // segment's start, as the 8086 and the file format's own definition
+        // place it (SBA + (offset + index) mod 64K).
+        const auto before = static_cast<std::size_t>(record.bytesBeforeWrap());
+        const Result result = put(record.start + options_.base, bytes_, before, record.line);
+        if (result != kOk || before == n) return result;
+        return put(record.segmentStart() + options_.base, bytes_ + before, n - before, record.line);
     }
     case kIntelSegmentStart:
     case kIntelLinearStart: {
@@ -130,18 +145,40 @@ Result ImageBuilder::finish() {
     return kOk;
 }
 
+namespace {
+
+// Refuses, before reading, a binary input whose size puts a byte the crop
+// keeps past 0xFFFFFFFF. A stream whose size is not known is checked as it
+// is read.
+Result checkBinarySize(std::uint64_t size, const std::vector<Span>& crops,
+                       const BuildOptions& options) {
+    return forEachKept(crops, 0, size, [&](std::uint64_t first, std::uint64_t end) {
+        if (end + options.base <= kAddressSpace) return kOk;
+        const std::uint64_t past = std::max(first, kAddressSpace - options.base);
+        return addressError(options, 0, Outside::OffsetPastTop, past);
+    });
+}
+
+} // namespace
+
 Result buildFromBinary(Image& image, InFile& in, const BuildOptions& options) {
     const std::vector<Span> crops = disjointSpans(options.crops);
+    if (const Result sized = checkBinarySize(in.size(), crops, options); sized != kOk) return sized;
+    // Past the crop's last byte nothing more is kept.
+    const std::uint64_t stop =
+        crops.empty() ? ~std::uint64_t{0} : std::uint64_t{crops.back().last} + 1;
     constexpr std::size_t kBlock = 1 << 16;
     const std::unique_ptr<unsigned char[]> block(new unsigned char[kBlock]);
     std::uint64_t offset = 0;
-    for (std::size_t n; (n = in.read(reinterpret_cast<char*>(block.get()), kBlock)) != 0;
+    for (std::size_t n;
+         offset < stop && (n = in.read(reinterpret_cast<char*>(block.get()), kBlock)) != 0;
          offset += n) {
         // The crop takes offsets in the file; the base moves what it keeps.
         const Result result =
             forEachKept(crops, offset, offset + n, [&](std::uint64_t first, std::uint64_t end) {
                 if (end + options.base > kAddressSpace)
-                    return addressError(options, 0, Outside::PastTop, first + options.base);
+                    return addressError(options, 0, Outside::OffsetPastTop,
+                                        std::max(first, kAddressSpace - options.base));
                 image.put(static_cast<std::uint32_t>(first + options.base),
                           block.get() + (first - offset), memorySize(end - first),
                           {options.file, 0});

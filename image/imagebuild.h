@@ -14,8 +14,10 @@
 #include "library/convert.h"
 #include "platform/files.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace pelrec {
@@ -47,11 +49,31 @@ class ImageBuilder {
     // What this input said its start address is, before the base.
     std::optional<std::uint32_t> startRead() const { return start_; }
 
+    // What put's bytes are: a text input's record at its line, or a part of
+    // another form (an ELF section), which has no line and is named in the
+    // messages instead, its bytes' origin its own number (a section's index).
+    struct Part {
+        std::size_t line = 0;
+        std::uint32_t origin = 0;         // Origin::line of its bytes
+        std::string_view what = "record"; // as messages call it: "section 3 (.text)"
+    };
+
     // For readers of other forms: the n bytes at address (as the input gives
     // it, 64 bits wide) through the crop and the base into the image, and a
-    // start address read.
-    Result put(std::uint64_t address, const unsigned char* bytes, std::size_t n, std::size_t line);
+    // start address read. Bytes that would lie past 0xFFFFFFFF, or whose
+    // address plus n passes 64 bits, are an address error naming the part.
+    Result put(std::uint64_t address, const unsigned char* bytes, std::size_t n, const Part& part);
+    Result put(std::uint64_t address, const unsigned char* bytes, std::size_t n, std::size_t line) {
+        return put(address, bytes, n, Part{line, lineOf(line)});
+    }
     Result startAt(std::uint64_t address, std::size_t line);
+    // The part lies past 0xFFFFFFFF, wherever it would start (its address
+    // cannot be told in 64 bits): told, and the address error.
+    Result pastTop(std::uint64_t address, const Part& part) const;
+
+    static std::uint32_t lineOf(std::size_t line) {
+        return static_cast<std::uint32_t>(std::min<std::size_t>(line, 0xFFFFFFFF));
+    }
 
   private:
     Image& image_;
@@ -61,6 +83,9 @@ class ImageBuilder {
 };
 
 // Puts the whole binary input at options.base as one range, through the crop.
+// Its size, where the input knows it, is checked before anything is read:
+// bytes kept that would lie past 0xFFFFFFFF are an address error at once.
+// Reading ends after the last byte the crop keeps.
 Result buildFromBinary(Image& image, InFile& in, const BuildOptions& options);
 
 } // namespace pelrec

@@ -195,6 +195,11 @@ const testing::DamageCase kDamageCases[] = {
      .text = ":0000000200\n",
      .told = {"1: short record"},
      .records = 0},
+    // The checksum ends the record: what follows it but blanks is damage.
+    {.name = "TextAfterTheChecksum",
+     .text = ":0400000001020304F2FFFF\n:00000001FF \t\n",
+     .told = {"1: text after the checksum"},
+     .records = 2},
     {.name = "APairAbove255InTheSum",
      .text = ":01000000OO00\n",
      .told = {"1: checksum 0x00, should be 0x67"},

@@ -3,6 +3,7 @@
 // the image is the memory objcopy -O ihex and -O srec write of the same file,
 // as srec_cat reads it back, and its start address theirs.
 #include "elfsources.h"
+#include "handelf.h"
 #include "image/elfimage.h"
 #include "peerrun.h"
 #include "rows.h"
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace pelrec {
 namespace {
@@ -107,6 +110,90 @@ TEST(Elf, NothingToLoadIsAnError) {
     EXPECT_EQ(readElf(dir / "a.elf", image, &said), kFileError);
     EXPECT_EQ(said.text, "an ELF file with nothing to load\n");
 }
+
+// What the toolchain makes that is no program: an object file, and one whose
+// section header table the file's end cuts off.
+TEST(Elf, AnObjectFileOrACutTableIsRefusedAsSuch) {
+    TempDir dir;
+    writeFile(dir / "a.s", kArmSource);
+    testing::runPeer(dir, filledIn("arm-none-eabi-as -mcpu=cortex-m3 {s} -o {o}", dir));
+    Image image;
+    Said said;
+    EXPECT_EQ(readElf(dir / "a.o", image, &said), kFileError);
+    EXPECT_EQ(said.text, "is not linked (an object file); link it first\n");
+
+    writeFile(dir / "a.ld", kArmScript);
+    testing::runPeer(dir, filledIn("arm-none-eabi-ld -T {l} {o} -o {e}", dir));
+    const std::string linked = testing::readFile(dir / "a.elf");
+    writeFile(dir / "cut.elf", linked.substr(0, linked.size() - 10));
+    said.text.clear();
+    EXPECT_EQ(readElf(dir / "cut.elf", image, &said), kFileError);
+    EXPECT_EQ(said.text, "its section header table is cut short or damaged\n");
+}
+
+struct HandCase {
+    const char* name;
+    testing::HandElf elf;
+    Result result;
+    std::string said = "";
+    std::vector<std::pair<std::uint32_t, std::size_t>> ranges = {}; // first, size
+};
+
+const HandCase kHandCases[] = {
+    // The end of these bytes passes 64 bits: they lie past 0xFFFFFFFF, as
+    // objcopy says, not wrapped to 0 and dropped.
+    {.name = "SectionWrapsPast64Bits",
+     .elf = {.sections = {{0xFFFFFFFFFFFFFF00, std::string(0x100, 'w'), ".wrap"}}},
+     .result = kAddressError,
+     .said = "section 1 (.wrap) at 0xFFFFFFFFFFFFFF00 runs past 0xFFFFFFFF\n"},
+    {.name = "SectionFarPastTheTop",
+     .elf = {.sections = {{0xFFFFFFFF80000000, std::string(0x100, 'f'), ".far"}}},
+     .result = kAddressError,
+     .said = "section 1 (.far) at 0xFFFFFFFF80000000 runs past 0xFFFFFFFF\n"},
+    {.name = "SegmentMovesASectionPast64Bits",
+     .elf = {.sections = {{0x1000, "a", ".a"}, {0x1200, "b", ".b"}},
+             .segments = {{0, 1, 0x2000}, {1, 1, 0xFFFFFFFFFFFFFFC0, 0x80}}},
+     .result = kAddressError,
+     .said = "section 2 (.b) at 0xFFFFFFFFFFFFFFC0 runs past 0xFFFFFFFF\n"},
+    {.name = "SectionUpToTheTop",
+     .elf = {.sections = {{0xFFFFFF00, std::string(0x100, 't'), ".top"}}},
+     .result = kOk,
+     .ranges = {{0xFFFFFF00, 0x100}}},
+    // Sections at 0 without program headers: nothing placed them.
+    {.name = "SectionsAtZeroWithoutSegments",
+     .elf = {.sections = {{0, "a", ".a"}, {0, "b", ".b"}}},
+     .result = kFileError,
+     .said = "is not linked (an object file); link it first\n"},
+    {.name = "ObjectFileType",
+     .elf = {.sections = {{0x1000, "a", ".a"}}, .segments = {{0, 1, 0x1000}}, .type = ET_REL},
+     .result = kFileError,
+     .said = "is not linked (an object file); link it first\n"},
+    // Each section in its own segment, the segments in the file in another
+    // order than in their table: each is found by its offset.
+    {.name = "SegmentsFoundByOffset",
+     .elf = {.sections = {{0x100, "a", ".a"}, {0x200, "b", ".b"}, {0x300, "c", ".c"}},
+             .segments = {{2, 1, 0x8300}, {0, 1, 0x8100}, {1, 1, 0x8200}}},
+     .result = kOk,
+     .ranges = {{0x8100, 1}, {0x8200, 1}, {0x8300, 1}}},
+};
+
+class HandCases : public ::testing::TestWithParam<HandCase> {};
+
+TEST_P(HandCases, Read) {
+    const HandCase& c = GetParam();
+    TempDir dir;
+    writeFile(dir / "h.elf", testing::handMadeElf(c.elf));
+    Image image;
+    Said said;
+    EXPECT_EQ(readElf(dir / "h.elf", image, &said), c.result);
+    EXPECT_EQ(said.text, c.said);
+    std::vector<std::pair<std::uint32_t, std::size_t>> ranges;
+    if (c.result == kOk)
+        for (const Range& r : image.ranges()) ranges.emplace_back(r.first, r.size());
+    EXPECT_EQ(ranges, c.ranges);
+}
+
+INSTANTIATE_TEST_SUITE_P(ByHand, HandCases, ::testing::ValuesIn(kHandCases), testing::rowName);
 
 TEST(Elf, WhatLibelfCannotReadIsAnError) {
     TempDir dir;

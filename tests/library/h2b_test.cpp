@@ -50,6 +50,11 @@ const Case kCases[] = {
     {"TestsTheEndRecordWithTheNewSegment", ":020000022000DC\n:00000001FF\n", "64k", 5, ""},
     {"TestsASegmentRecordWithTheSegmentBeforeIt", ":020000022000DC\n:020000020000FC\n", "64k", 5,
      ""},
+    // The command tells of these; the library's bytes are as they always were.
+    {"TakesARecordWithTextAfterItsChecksum", ":0400100001020304E2FFFF\n", "16k", 0,
+     imageWith(0x4000, 0x10, "\x01\x02\x03\x04")},
+    {"PlacesASegmentedRecordOnPastItsSegment", ":020000021000EC\n:02FFFF000102FD\n", "256k", 0,
+     imageWith(0x40000, 0x1FFFF, "\x01\x02")},
     {"PlacesDataUnderItsLinearBase", ":020000040001F9\n:0100000055AA\n", "128k", 0,
      imageWith(0x20000, 0x10000, "\x55")},
     {"LinearBaseZeroChangesNothing", ":020000040000FA\n:0100100055AA\n", "16k", 0,
