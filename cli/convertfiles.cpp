@@ -103,7 +103,7 @@ int convertText(Source& source, const std::string& path, const InputOptions& opt
         // Bytes set twice are written once, the later value, as the image holds them.
         // The library writes S2 records, which an .s19 or .s37 name does not ask for.
         const int named = sRecordTypeNamed(destination.name());
-        stands = library.succeeded() && !image.start() && !asksForMore(s) &&
+        stands = library.succeeded() && !read.wrapped && !image.start() && !asksForMore(s) &&
                  image.conflicts().empty() && (named == 0 || named == 2);
         if (const int refused = applyChores(image, s, source.name(), Conversion::kTo))
             return refused;

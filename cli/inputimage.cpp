@@ -7,7 +7,9 @@
 #include "image/imagebuild.h"
 #include "image/memorysize.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -22,8 +24,10 @@ constexpr std::size_t kShownWarnings = 5;
 // only that), and a count of the rest. Other reports pass as they are.
 class DamageReports : public Diagnostics {
   public:
-    DamageReports(const std::string& name, bool strict, bool quiet)
-        : name_(name), strict_(strict), quiet_(quiet), complaints_(name, strict) {}
+    // damaged: what the count of the rest calls them, "damaged lines" in a text.
+    DamageReports(const std::string& name, bool strict, bool quiet, const char* damaged)
+        : name_(name), strict_(strict), quiet_(quiet), damaged_(damaged),
+          complaints_(name, strict) {}
 
     void report(const Diagnostic& diagnostic) override {
         if (isDamage(diagnostic.kind))
@@ -44,8 +48,8 @@ class DamageReports : public Diagnostics {
         for (const auto& [line, what] : shown_) complain(name_, line, what);
         if (!strict_ && told_ > kShownWarnings)
             complain(name_, 0,
-                     "warning: " + std::to_string(told_) +
-                         " damaged lines in all; check lists every one, --strict refuses them");
+                     "warning: " + std::to_string(told_) + " " + damaged_ +
+                         " in all; check lists every one, --strict refuses them");
     }
     std::size_t told() const { return told_; }
 
@@ -53,6 +57,7 @@ class DamageReports : public Diagnostics {
     const std::string& name_;
     bool strict_;
     bool quiet_;
+    const char* damaged_;
     Complaints complaints_;
     std::size_t told_ = 0;
     std::vector<std::pair<std::size_t, std::string>> shown_;
@@ -104,24 +109,62 @@ int exitFor(Result result) {
 
 template <class Reader>
 Result readRecords(InFile& in, const InputOptions& options, DamageReports& reports, Image& image,
-                   RecordTaker* also, std::size_t& records) {
+                   RecordTaker* also, InputRead& read) {
     Reader reader(in, typename Reader::Decoder(options.base), &reports);
     ImageBuilder builder(image, {options.file, options.base, options.crops, &reports});
     BothTakers both(builder, also);
     const Result result = readInto(reader, both);
-    records = both.records();
+    read.records = both.records();
+    read.wrapped = builder.wrapped();
     return result;
 }
 
 // Bytes the input set twice to different values: damage, the later standing.
+// A text's pieces come from its lines, an ELF file's from its sections (by
+// their index), which have no line.
 void tellOverlaps(const Image& image, std::uint32_t file, DamageReports& reports,
-                  const std::string& name) {
+                  const std::string& name, Format format) {
     for (const Conflict& c : image.conflicts()) {
         if (!c.withinInput() || c.later.file != file) continue;
-        reports.tell(c.later.line, addressText(c.first) + "-" + addressText(c.last) +
-                                       " already set by " + escaped(name) + ":" +
-                                       std::to_string(c.earlier.line));
+        const std::string span = addressText(c.first) + "-" + addressText(c.last);
+        if (format == Format::Elf)
+            reports.tell(0, span + " of section " + std::to_string(c.later.line) +
+                                " already set by section " + std::to_string(c.earlier.line));
+        else
+            reports.tell(c.later.line, span + " already set by " + escaped(name) + ":" +
+                                           std::to_string(c.earlier.line));
     }
+}
+
+// What is read in a file or a held stream: every input kind has its most.
+// Complains and false past it.
+bool withinLimit(Source& source, Format format) {
+    if (format != Format::Binary && format != Format::Elf) return true;
+    // A stream's every byte goes into memory: held to the bound first.
+    if (!source.rereadable()) return source.hold(kMaxHeldStream);
+    if (format == Format::Elf && source.size() > kMaxElfBytes) {
+        complain(source.name(), 0,
+                 "is an ELF file of " + std::to_string(source.size()) + " bytes, more than the " +
+                     std::to_string(kMaxElfBytes >> 20) + " MiB read into memory");
+        return false;
+    }
+    return true;
+}
+
+// Reads the input by its format; the verbs' one path for every input.
+Result readAs(Format format, InFile& in, const InputOptions& options, DamageReports& reports,
+              Image& image, RecordTaker* also, InputRead& read) {
+    switch (format) {
+    case Format::Binary:
+        return buildFromBinary(image, in, {options.file, options.base, options.crops, &reports});
+    case Format::Intel:
+        return readRecords<IntelReader>(in, options, reports, image, also, read);
+    case Format::Motorola:
+        return readRecords<SRecordReader>(in, options, reports, image, also, read);
+    case Format::Elf:
+        return buildFromElf(image, in, {options.file, options.base, options.crops, &reports});
+    }
+    return kFileError;
 }
 
 } // namespace
@@ -133,6 +176,11 @@ std::string addressText(std::uint64_t address) {
 }
 
 void reserveForText(Image& image, std::uint64_t textBytes) {
+    // A file's size is a claim, not data (a sparse file of 100 GiB holds one
+    // record): room for at most this much is taken before, the rest grows as
+    // the records come.
+    constexpr std::uint64_t kMostReserved = std::uint64_t{16} << 20;
+    textBytes = std::min(textBytes, kMostReserved);
     // Two hex digits a byte; a record of one byte takes at least 11 characters.
     image.reserve(memorySize(textBytes / 2), memorySize(textBytes / 11));
 }
@@ -142,33 +190,28 @@ InputRead readInput(Source& source, const std::string& path, const InputOptions&
     InputRead read;
     read.format = formatOf(source, path, options.from);
     const std::string& name = source.name();
-    DamageReports reports(name, options.strict, options.quiet);
-    // A binary stream's every byte goes into memory: held to the bound first.
-    if (read.format == Format::Binary && !source.hold(kMaxHeldStream)) {
+    DamageReports reports(name, options.strict, options.quiet,
+                          read.format == Format::Elf ? "overlaps" : "damaged lines");
+    if (!withinLimit(source, read.format)) {
         read.status = kExitFile;
         return read;
     }
     InFile in = source.read(readMode(read.format));
-    if (read.format != Format::Binary) reserveForText(image, in.size());
     Result result = kOk;
-    switch (read.format) {
-    case Format::Binary:
-        result = buildFromBinary(image, in, {options.file, options.base, options.crops, &reports});
-        break;
-    case Format::Intel:
-        result = readRecords<IntelReader>(in, options, reports, image, also, read.records);
-        break;
-    case Format::Motorola:
-        result = readRecords<SRecordReader>(in, options, reports, image, also, read.records);
-        break;
-    case Format::Elf:
-        result = buildFromElf(image, in, {options.file, options.base, options.crops, &reports});
-        // libelf could not read it, or it has nothing to load: told, and damage.
-        if (result == kFileError && !in.failed()) {
-            read.status = kExitDamage;
-            return read;
-        }
-        break;
+    try {
+        if (read.format == Format::Intel || read.format == Format::Motorola)
+            reserveForText(image, in.size());
+        result = readAs(read.format, in, options, reports, image, also, read);
+    } catch (const std::bad_alloc&) {
+        complain(name, 0, "out of memory while reading it");
+        read.status = kExitFile;
+        return read;
+    }
+    // libelf could not read it, or it is no program, or has nothing to load:
+    // told, and damage.
+    if (read.format == Format::Elf && result == kFileError && !in.failed()) {
+        read.status = kExitDamage;
+        return read;
     }
     if (in.failed()) {
         complainErrno(name, in.error());
@@ -187,7 +230,7 @@ InputRead readInput(Source& source, const std::string& path, const InputOptions&
         read.status = kExitDamage;
         return read;
     }
-    tellOverlaps(image, options.file, reports, name);
+    tellOverlaps(image, options.file, reports, name, read.format);
     reports.finish();
     read.damaged = reports.told();
     if (options.strict && read.damaged != 0) read.status = kExitDamage;

@@ -51,6 +51,9 @@ struct InputRead {
     Format format = Format::Binary;
     std::size_t records = 0; // records of the text format read
     std::size_t damaged = 0; // damaged lines and bytes set twice inside the input
+    // A type 02 record ran past its 64 KiB segment and went on at its start,
+    // where the library's conversions put it on: their text is not the image's.
+    bool wrapped = false;
 };
 
 // Reads the source (opened from path, which names its extension) into the

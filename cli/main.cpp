@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <new>
 #include <sstream>
 #include <string_view>
 
@@ -396,11 +397,19 @@ int main(int argc, char** argv) {
         standardInputTwice(join.convert.inputs) || standardInputTwice(compare.files) ||
         standardInputTwice(info.files) || standardInputTwice(check.files))
         return usage("standard input", "named more than once; it can be read only once");
-    if (app.got_subcommand("convert")) return endOutput(convertFiles(convert));
-    if (app.got_subcommand("merge")) return endOutput(mergeFiles(merge));
-    if (app.got_subcommand("split")) return endOutput(splitFile(split));
-    if (app.got_subcommand("join")) return endOutput(joinFiles(join));
-    if (app.got_subcommand("compare")) return endOutput(compareFiles(compare));
-    if (app.got_subcommand("info")) return endOutput(infoFiles(info));
-    return endOutput(checkFiles(check));
+    // Memory that runs out where no input is being read (an image copied, a
+    // lane made) ends the command as a failure like any other: the stack
+    // unwinds, so every output's temporary file is removed.
+    try {
+        if (app.got_subcommand("convert")) return endOutput(convertFiles(convert));
+        if (app.got_subcommand("merge")) return endOutput(mergeFiles(merge));
+        if (app.got_subcommand("split")) return endOutput(splitFile(split));
+        if (app.got_subcommand("join")) return endOutput(joinFiles(join));
+        if (app.got_subcommand("compare")) return endOutput(compareFiles(compare));
+        if (app.got_subcommand("info")) return endOutput(infoFiles(info));
+        return endOutput(checkFiles(check));
+    } catch (const std::bad_alloc&) {
+        complain("", 0, "out of memory");
+        return endOutput(kExitFile);
+    }
 }

@@ -161,13 +161,14 @@ template <class Use> int scanFiles(const ReportSettings& settings, bool tellDama
         }
         Image image;
         const InputRead read = readInput(*source, path, {format, 0, {}, 0, false, true}, image);
-        if (format == Format::Elf) {
-            if (read.status != kExitOk) {
-                if (status == kExitOk) status = read.status;
-                continue;
-            }
-            summary = summaryOf(image);
+        // What the image cannot hold (ELF that is none, data past the top, a
+        // file too large for memory) is told and no summary; a text's damage
+        // is the summary's to count.
+        if (read.status != kExitOk && (format == Format::Elf || read.status != kExitDamage)) {
+            if (status == kExitOk) status = read.status;
+            continue;
         }
+        if (format == Format::Elf) summary = summaryOf(image);
         // One input: every conflict is bytes its own records set twice.
         summary.overlaps = image.conflicts().size();
         const int done = use(source->name(), format, summary, sumsFor(image, settings));

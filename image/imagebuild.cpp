@@ -113,6 +113,7 @@ Result ImageBuilder::take(const IntelRecord& record) {
         const auto before = static_cast<std::size_t>(record.bytesBeforeWrap());
         const Result result = put(record.start + options_.base, bytes_, before, record.line);
         if (result != kOk || before == n) return result;
+        wrapped_ = true;
         return put(record.segmentStart() + options_.base, bytes_ + before, n - before, record.line);
     }
     case kIntelSegmentStart:

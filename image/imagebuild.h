@@ -48,6 +48,9 @@ class ImageBuilder {
 
     // What this input said its start address is, before the base.
     std::optional<std::uint32_t> startRead() const { return start_; }
+    // Whether a record ran past its 64 KiB segment and went on at its start,
+    // where a reader that adds without the wrap (the library's) puts it on.
+    bool wrapped() const { return wrapped_; }
 
     // What put's bytes are: a text input's record at its line, or a part of
     // another form (an ELF section), which has no line and is named in the
@@ -79,6 +82,7 @@ class ImageBuilder {
     Image& image_;
     BuildOptions options_;
     std::optional<std::uint32_t> start_;
+    bool wrapped_ = false;
     unsigned char bytes_[512]; // a record's data: a damaged count reaches 408
 };
 

@@ -71,7 +71,21 @@ struct Case {
     const char* check = "";               // a shell line that must then succeed
     // Needs root: to give files to another user, or to run as one.
     bool asRoot = false;
+    // Runs under ulimit -v, which leaves AddressSanitizer no room for its shadow.
+    bool limitsMemory = false;
 };
+
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kSanitized = true;
+#else
+inline constexpr bool kSanitized = false;
+#endif
+#else
+inline constexpr bool kSanitized = false;
+#endif
 
 // Marks the running test skipped (GTEST_SKIP returns from where it is written).
 inline void skip(const char* why) {
@@ -83,6 +97,10 @@ inline void skip(const char* why) {
 inline std::optional<Ran> runCase(const TempDir& dir, const Case& c) {
     if (c.asRoot && ::geteuid() != 0) {
         skip("needs root");
+        return std::nullopt;
+    }
+    if (c.limitsMemory && kSanitized) {
+        skip("ulimit -v leaves the sanitizer no room");
         return std::nullopt;
     }
     for (const auto& [file, bytes] : c.files) writeFile(dir / file, bytes);

@@ -39,7 +39,69 @@ TEST_P(Convert, LeavesTheFilesAndSaysWhy) {
     }
 }
 
+// A big input made for a line and removed after it, keeping its status.
+#define BIG(make, line) make " && { " line "; }; status=$?; rm -f mem.*; exit $status"
+
 const Case kCases[] = {
+    // Memory is bounded by the data, never by a claim. A binary's size is
+    // checked before it is read: a sparse 5 GiB file is refused at once.
+    {.name = "SparseBinaryPastTheTop",
+     .line = BIG("truncate -s 5G mem.bin", "timeout 0.5 \"$PELREC\" convert mem.bin -o out.hex"),
+     .status = 5,
+     .err = "pelrec: mem.bin: its bytes from offset 0x100000000 on lie past 0xFFFFFFFF\n"},
+    // A text's size is no claim on memory: room grows with what is read.
+    {.name = "SparseTextAfterOneRecord",
+     .line =
+         BIG("printf ':0100000055AA\\n' >mem.hex && truncate -s 128M mem.hex",
+             "(ulimit -v 150000; pelrec convert mem.hex -o out.bin) && cat out.bin; rm out.bin"),
+     .err = "pelrec: mem.hex:2: warning: not a record\n",
+     .outStart = "\x55",
+     .limitsMemory = true},
+    // What does not fit in memory ends the command, naming the input, with
+    // no file left behind.
+    {.name = "OutOfMemoryInConvert",
+     .line =
+         BIG("truncate -s 256M mem.bin", "(ulimit -v 150000; pelrec convert mem.bin -o out.hex)"),
+     .status = 1,
+     .err = "pelrec: mem.bin: out of memory while reading it\n",
+     .limitsMemory = true},
+    {.name = "OutOfMemoryInMerge",
+     .line = BIG("truncate -s 256M mem.bin",
+                 "(ulimit -v 150000; pelrec merge pattern40.hex mem.bin@0x100000 -o out.hex)"),
+     .status = 1,
+     .err = "pelrec: mem.bin: out of memory while reading it\n",
+     .limitsMemory = true},
+    {.name = "OutOfMemoryInCompare",
+     .line = BIG("truncate -s 256M mem.bin",
+                 "(ulimit -v 150000; pelrec compare pattern40.bin mem.bin)"),
+     .status = 1,
+     .err = "pelrec: mem.bin: out of memory while reading it\n",
+     .limitsMemory = true},
+    {.name = "OutOfMemoryInSplit",
+     .line = BIG("truncate -s 256M mem.bin",
+                 "(ulimit -v 150000; pelrec split --to hex mem.bin e.hex o.hex)"),
+     .status = 1,
+     .err = "pelrec: mem.bin: out of memory while reading it\n",
+     .limitsMemory = true},
+    // A type 02 record that runs past its 64 KiB segment goes on at the
+    // segment's start, as 8086 loaders place it; the library's own text is
+    // not written then, as it runs on.
+    {.name = "SegmentOffsetsWrapInTheSegment",
+     .line = "printf ':020000021000EC\\n:02FFFF000102FD\\n:00000001FF\\n' >seg.hex && "
+             "pelrec convert seg.hex -o out.mot && rm seg.hex",
+     .holding = {{"out.mot", "S20501000002F7\nS20501FFFF01FA\nS804000000FB\n"}}},
+    // Text after a checksum is damage: a warning, refused under --strict and by check.
+    {.name = "TextAfterTheChecksum",
+     .line = "printf ':0400000001020304F2FFFF\\n:00000001FF\\n' >t.hex && "
+             "pelrec convert t.hex -o out.bin && rm t.hex",
+     .err = "pelrec: t.hex:1: warning: text after the checksum\n",
+     .holding = {{"out.bin", std::string("\x01\x02\x03\x04") + std::string(0x4000 - 4, '\xFF')}}},
+    {.name = "TextAfterTheChecksumStrict",
+     .line = "printf ':0400000001020304F2FFFF\\n:00000001FF\\n' >t.hex && "
+             "{ pelrec convert --strict t.hex -o out.bin; s=$?; pelrec check t.hex; "
+             "c=$?; rm t.hex; test $s = 3 && exit $c; }",
+     .status = 3,
+     .err = "pelrec: t.hex:1: text after the checksum\npelrec: t.hex:1: text after the checksum\n"},
     // Each format pair, the format told by the names' extensions.
     {.name = "BinaryToHex",
      .line = "pelrec convert pattern40.bin -o out.hex",
