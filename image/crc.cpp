@@ -250,7 +250,7 @@ Crc::Crc(const CrcModel& model) : model_(model) {
     const int w = model.width;
     if (model.refin) {
         const std::uint64_t poly = reflect(model.poly, w);
-        for (std::uint64_t i = 0; i < 256; ++i) {
+        for (std::size_t i = 0; i < 256; ++i) {
             std::uint64_t r = i;
             for (int bit = 0; bit < 8; ++bit) r = (r & 1) ? (r >> 1) ^ poly : r >> 1;
             table_[i] = r;
@@ -258,8 +258,8 @@ Crc::Crc(const CrcModel& model) : model_(model) {
         register_ = reflect(model.init, w);
     } else {
         const std::uint64_t poly = model.poly << (64 - w);
-        for (std::uint64_t i = 0; i < 256; ++i) {
-            std::uint64_t r = i << 56;
+        for (std::size_t i = 0; i < 256; ++i) {
+            std::uint64_t r = std::uint64_t{i} << 56;
             for (int bit = 0; bit < 8; ++bit) r = (r >> 63) ? (r << 1) ^ poly : r << 1;
             table_[i] = r;
         }
@@ -270,9 +270,11 @@ Crc::Crc(const CrcModel& model) : model_(model) {
 void Crc::update(const unsigned char* bytes, std::size_t n) {
     std::uint64_t r = register_;
     if (model_.refin) {
-        for (std::size_t i = 0; i < n; ++i) r = table_[(r ^ bytes[i]) & 0xFF] ^ (r >> 8);
+        for (std::size_t i = 0; i < n; ++i)
+            r = table_[static_cast<std::uint8_t>(r ^ bytes[i])] ^ (r >> 8);
     } else {
-        for (std::size_t i = 0; i < n; ++i) r = table_[(r >> 56) ^ bytes[i]] ^ (r << 8);
+        for (std::size_t i = 0; i < n; ++i)
+            r = table_[static_cast<std::uint8_t>((r >> 56) ^ bytes[i])] ^ (r << 8);
     }
     register_ = r;
 }

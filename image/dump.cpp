@@ -9,7 +9,7 @@
 namespace pelrec {
 namespace {
 
-constexpr std::uint64_t kLine = 16;
+constexpr std::size_t kLine = 16;
 
 // The line at address at from the ranges from index r on; blanks where no
 // byte is, so that the columns stay.
@@ -17,7 +17,7 @@ std::string lineOf(std::uint64_t at, const std::vector<Range>& ranges, std::size
     std::string text =
         "00000000  " + std::string(3 * kLine + 1, ' ') + " |" + std::string(kLine, ' ') + "|";
     formatHex(text.data(), static_cast<unsigned>(at), 8);
-    for (std::uint64_t i = 0; i < kLine; ++i) {
+    for (std::size_t i = 0; i < kLine; ++i) {
         const std::uint64_t a = at + i;
         while (r < ranges.size() && ranges[r].last < a) ++r;
         if (r == ranges.size() || ranges[r].first > a) continue;
