@@ -73,6 +73,9 @@ struct Case {
     bool asRoot = false;
     // Runs under ulimit -v, which leaves AddressSanitizer no room for its shadow.
     bool limitsMemory = false;
+    // Runs the command with an effective user other than its real one, where the
+    // leak checker cannot stop the process to look and reports a fatal error.
+    bool changesUser = false;
 };
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -101,6 +104,10 @@ inline std::optional<Ran> runCase(const TempDir& dir, const Case& c) {
     }
     if (c.limitsMemory && kSanitized) {
         skip("ulimit -v leaves the sanitizer no room");
+        return std::nullopt;
+    }
+    if (c.changesUser && kSanitized) {
+        skip("the leak checker cannot run under another effective user");
         return std::nullopt;
     }
     for (const auto& [file, bytes] : c.files) writeFile(dir / file, bytes);

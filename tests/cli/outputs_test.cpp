@@ -252,7 +252,8 @@ const Case kCases[] = {
      .status = 1,
      .err = "pelrec: out.mot: is write-protected\n",
      .sameAs = {{"out.mot", "pattern40.hex"}},
-     .asRoot = true},
+     .asRoot = true,
+     .changesUser = true},
     {.name = "RootReplacesAWriteProtectedFile",
      .line = "cp pattern40.hex out.mot && chmod 444 out.mot && "
              "pelrec convert pattern40.hex -o out.mot && stat -c '%u %a' out.mot >status",

@@ -312,7 +312,8 @@ const Case kCases[] = {
      .status = 1,
      .err = "pelrec: /dev/zero: is a stream of more than 67108864 bytes, more than is held in "
             "memory; name a file instead\n",
-     .check = "test ! -e out.hex && ! ls -A | grep -q '^\\.pelrec'"},
+     .check = "test ! -e out.hex && ! ls -A | grep -q '^\\.pelrec'",
+     .limitsMemory = true},
     {.name = "ElfIsNoOutput",
      .line = "pelrec convert rom.hex --to elf -o out.elf",
      .status = 64,
