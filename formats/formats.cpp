@@ -6,16 +6,6 @@
 namespace pelrec {
 namespace {
 
-char lowerCase(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool sameLetters(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return lowerCase(x) == lowerCase(y);
-           });
-}
-
 // Calls use(extension) for each of a format's extensions, until one returns true.
 template <class Use> bool anyExtension(const FormatInfo& info, Use use) {
     std::string_view rest = info.extensions;
@@ -28,6 +18,20 @@ template <class Use> bool anyExtension(const FormatInfo& info, Use use) {
 }
 
 } // namespace
+
+namespace {
+
+char lowerCase(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+} // namespace
+
+bool sameLetters(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return lowerCase(x) == lowerCase(y);
+           });
+}
 
 const FormatInfo& formatInfo(Format format) {
     for (const FormatInfo& info : kFormats)

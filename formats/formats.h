@@ -49,6 +49,9 @@ inline OutputMode writeMode(Format format) {
     return formatInfo(format).writeMode;
 }
 
+// Whether two names are the same but for the case of their ASCII letters.
+bool sameLetters(std::string_view a, std::string_view b);
+
 // The format of a name of the table ("bin" "hex" "mot"), exactly; nothing for
 // any other text.
 std::optional<Format> formatNamed(std::string_view name);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "image/checksums.h"
 
+#include "formats/formats.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -36,13 +38,6 @@ std::uint64_t mask(int bits) {
     return bits >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1;
 }
 
-bool sameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 ChecksumAlgorithm crcAlgorithm(std::string name, const CrcModel& model, Kind kind = Kind::Crc) {
     ChecksumAlgorithm a;
     a.kind = kind;
@@ -64,18 +59,18 @@ const CrcModel& mpeg2() {
 
 std::optional<ChecksumAlgorithm> checksumAlgorithm(std::string_view name, std::string* why) {
     for (const SimpleKind& k : kSimpleKinds) {
-        if (!sameName(name, k.name)) continue;
+        if (!sameLetters(name, k.name)) continue;
         ChecksumAlgorithm a;
         a.kind = k.kind;
         a.name = std::string(k.name);
         a.bits = k.bits;
         return a;
     }
-    if (sameName(name, kZlibCrc)) return crcAlgorithm(std::string(kZlibCrc), isoHdlc());
-    if (sameName(name, kStm32)) return crcAlgorithm(std::string(kStm32), mpeg2(), Kind::WordCrc);
+    if (sameLetters(name, kZlibCrc)) return crcAlgorithm(std::string(kZlibCrc), isoHdlc());
+    if (sameLetters(name, kStm32)) return crcAlgorithm(std::string(kStm32), mpeg2(), Kind::WordCrc);
     if (const NamedCrc* entry = crcNamed(name))
         return crcAlgorithm(std::string(entry->name), entry->model);
-    if (name.size() >= 4 && sameName(name.substr(0, 4), "crc:")) {
+    if (name.size() >= 4 && sameLetters(name.substr(0, 4), "crc:")) {
         const std::optional<CrcModel> model = crcFromParameters(name, why);
         if (!model) return std::nullopt;
         return crcAlgorithm(std::string(name), *model);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "image/crc.h"
 
+#include "formats/formats.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -141,13 +143,6 @@ std::uint64_t reflect(std::uint64_t value, int width) {
     return out;
 }
 
-bool sameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 std::optional<std::uint64_t> numberIn(std::string_view text) {
     int base = 10;
     if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
@@ -162,8 +157,8 @@ std::optional<std::uint64_t> numberIn(std::string_view text) {
 }
 
 std::optional<bool> yesNoIn(std::string_view text) {
-    if (sameName(text, "yes") || sameName(text, "true") || text == "1") return true;
-    if (sameName(text, "no") || sameName(text, "false") || text == "0") return false;
+    if (sameLetters(text, "yes") || sameLetters(text, "true") || text == "1") return true;
+    if (sameLetters(text, "no") || sameLetters(text, "false") || text == "0") return false;
     return std::nullopt;
 }
 
@@ -181,9 +176,9 @@ std::span<const NamedCrc> crcCatalogue() {
 
 const NamedCrc* crcNamed(std::string_view name) {
     for (const NamedCrc& entry : kCatalogue) {
-        if (sameName(entry.name, name)) return &entry;
+        if (sameLetters(entry.name, name)) return &entry;
         for (const std::string_view alias : entry.aliases)
-            if (!alias.empty() && sameName(alias, name)) return &entry;
+            if (!alias.empty() && sameLetters(alias, name)) return &entry;
     }
     return nullptr;
 }
@@ -193,7 +188,7 @@ std::optional<CrcModel> crcFromParameters(std::string_view text, std::string* wh
         if (why) *why = std::move(reason);
         return std::nullopt;
     };
-    if (text.size() < 4 || !sameName(text.substr(0, 4), "crc:"))
+    if (text.size() < 4 || !sameLetters(text.substr(0, 4), "crc:"))
         return fail("parameters start with crc:");
     text.remove_prefix(4);
     CrcModel model;
@@ -207,25 +202,25 @@ std::optional<CrcModel> crcFromParameters(std::string_view text, std::string* wh
             return fail("\"" + std::string(item) + "\" is not NAME=VALUE");
         const std::string_view key = item.substr(0, equals);
         const std::string_view value = item.substr(equals + 1);
-        if (sameName(key, "refin") || sameName(key, "refout")) {
+        if (sameLetters(key, "refin") || sameLetters(key, "refout")) {
             const std::optional<bool> yes = yesNoIn(value);
             if (!yes)
                 return fail(std::string(key) + " is yes or no, not \"" + std::string(value) + "\"");
-            (sameName(key, "refin") ? model.refin : model.refout) = *yes;
+            (sameLetters(key, "refin") ? model.refin : model.refout) = *yes;
             continue;
         }
         const std::optional<std::uint64_t> number = numberIn(value);
         if (!number)
             return fail(std::string(key) + " is a number, not \"" + std::string(value) + "\"");
-        if (sameName(key, "width")) {
+        if (sameLetters(key, "width")) {
             if (*number < 1 || *number > 64) return fail("width is 1 to 64 bits");
             model.width = static_cast<int>(*number);
-        } else if (sameName(key, "poly")) {
+        } else if (sameLetters(key, "poly")) {
             model.poly = *number;
             polyGiven = true;
-        } else if (sameName(key, "init")) {
+        } else if (sameLetters(key, "init")) {
             model.init = *number;
-        } else if (sameName(key, "xorout")) {
+        } else if (sameLetters(key, "xorout")) {
             model.xorout = *number;
         } else {
             return fail("no parameter " + std::string(key) +
