@@ -237,4 +237,11 @@ InputRead readInput(Source& source, const std::string& path, const InputOptions&
     return read;
 }
 
+FileRead readFile(const std::string& path, const InputOptions& options, Image& image) {
+    std::optional<Source> source = Source::open(path);
+    if (!source) return {kExitFile, path, 0};
+    const InputRead read = readInput(*source, path, options, image);
+    return {read.status, source->name(), read.format == Format::Binary ? options.base : 0};
+}
+
 } // namespace pelrec::cli

@@ -7,7 +7,8 @@
 #ifndef PELREC_CLI_INPUTIMAGE_H
 #define PELREC_CLI_INPUTIMAGE_H
 
-#include "cli/io.h"
+#include "cli/inputformat.h"
+#include "cli/source.h"
 #include "formats/intelhex.h"
 #include "formats/results.h"
 #include "formats/srecord.h"
@@ -60,6 +61,17 @@ struct InputRead {
 // image. A text input in which no record is read is refused (status 3).
 InputRead readInput(Source& source, const std::string& path, const InputOptions& options,
                     Image& image, RecordTaker* also = nullptr);
+
+// One input opened by its path and read into the image: the exit status as
+// readInput gives it, the name messages use, and the address of the image's
+// offset 0 (a binary input's first byte lies at the base, a text input's
+// addresses are its own).
+struct FileRead {
+    int status;
+    std::string name;
+    std::uint32_t base;
+};
+FileRead readFile(const std::string& path, const InputOptions& options, Image& image);
 
 // Room in the image for what text files of that many bytes hold, taken before
 // they are read: growing the image as they come costs more than reading them.

@@ -6,6 +6,7 @@
 #include "formats/diagnostics.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace pelrec::cli {
@@ -25,6 +26,19 @@ void complain(const std::string& file, std::size_t line, const std::string& what
 int usageError(const std::string& file, const std::string& what);
 // The reason of the last failed system call, in words.
 void complainErrno(const std::string& file, int error);
+
+// "0x0100": a value in hex, at least digits digits.
+std::string hexText(std::uint64_t value, int digits);
+
+// Why a verb's work on an image was not done: what the command says after
+// "pelrec: FILE: ", and its exit status.
+struct Refusal {
+    int status;
+    std::string what;
+};
+// Tells the refusal under name (a usage error as usage errors are told);
+// returns its status.
+int tellRefusal(const std::string& name, const Refusal& refused);
 
 // Tells standard error of what the library finds in one file: errors as they
 // are, warnings marked so, and damage as an error where the command refuses it

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "cli/outputimage.h"
 
-#include "cli/choices.h"
 #include "cli/exits.h"
 #include "cli/inputimage.h"
 #include "cli/messages.h"
+#include "cli/romsizes.h"
 #include "image/imagewrite.h"
 
 #include <algorithm>

@@ -5,8 +5,8 @@
 #ifndef PELREC_CLI_OUTPUTIMAGE_H
 #define PELREC_CLI_OUTPUTIMAGE_H
 
-#include "cli/commands.h"
-#include "cli/io.h"
+#include "cli/convertsettings.h"
+#include "cli/destination.h"
 #include "image/image.h"
 
 #include <string>

@@ -27,7 +27,7 @@ struct Failure {
         None,
         System,      // error says why
         ForeignLink, // a link in a shared sticky folder that neither the caller nor the
-                     // folder's owner made: never followed (link names it)
+                     // folder's owner made: never followed (path names it)
         Folder,      // no temporary file can be made in the target's folder (error)
         HardLinks,   // the target has other names, which a new file would part from it
         MountPoint,  // a file is mounted over the target
@@ -37,7 +37,7 @@ struct Failure {
     };
     Why why = None;
     int error = 0;
-    std::string link; // ForeignLink: the link; Folder: the folder
+    std::string path; // ForeignLink: the link; Folder: the folder
 };
 
 // What an output's name leads to, every link on the way followed as the

@@ -34,7 +34,7 @@ FileDescriptor duplicate(StandardStream stream);
 
 // The descriptor a name such as /dev/stdout, /dev/fd/3 or /proc/self/fd/3
 // stands for; nothing for any other name.
-std::optional<int> descriptorNamed(const std::string& path);
+std::optional<int> descriptorOf(const std::string& path);
 
 // Ends the command as a reader that left ends the GNU tools, quietly, by
 // SIGPIPE, its temporary files removed first.

@@ -31,7 +31,7 @@ void ignoreWriteSignals() {
     ::sigaction(SIGXFSZ, &action, nullptr);
 }
 
-std::optional<int> descriptorNamed(const std::string& path) {
+std::optional<int> descriptorOf(const std::string& path) {
     if (path == "/dev/stdin") return 0;
     if (path == "/dev/stdout") return 1;
     if (path == "/dev/stderr") return 2;

@@ -29,7 +29,7 @@ void guardStandardStreams() {
 void ignoreWriteSignals() {}
 
 // Windows has no names for descriptors.
-std::optional<int> descriptorNamed(const std::string&) {
+std::optional<int> descriptorOf(const std::string&) {
     return std::nullopt;
 }
 

@@ -39,7 +39,7 @@ const FormatInfo& formatInfo(Format format) {
     return kFormats[0]; // every format has its row
 }
 
-std::optional<Format> formatNamed(std::string_view name) {
+std::optional<Format> formatByName(std::string_view name) {
     for (const FormatInfo& info : kFormats)
         if (name == info.name) return info.format;
     return std::nullopt;

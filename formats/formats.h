@@ -54,7 +54,7 @@ bool sameLetters(std::string_view a, std::string_view b);
 
 // The format of a name of the table ("bin" "hex" "mot"), exactly; nothing for
 // any other text.
-std::optional<Format> formatNamed(std::string_view name);
+std::optional<Format> formatByName(std::string_view name);
 
 // Where the extension of a file name begins (its dot), or npos when it has
 // none: the last dot of the name's last component, unless that dot begins it

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // What the command adds to the image operations: option texts, each lane's
 // ROM, the refusals with their statuses, and compare's report.
-#include "cli/chores.h"
+#include "cli/differences.h"
 #include "cli/exits.h"
+#include "cli/lanes.h"
+#include "cli/swapandchecksum.h"
 #include "rows.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +53,7 @@ class ChecksumTexts : public ::testing::TestWithParam<ChecksumTextCase> {};
 
 TEST_P(ChecksumTexts, Read) {
     const ChecksumTextCase& c = GetParam();
-    const std::optional<ChecksumPlace> place = checksumNamed(c.text);
+    const std::optional<ChecksumPlace> place = parseChecksum(c.text);
     ASSERT_EQ(place.has_value(), c.kind.has_value());
     if (!place) return;
     EXPECT_EQ(place->kind, *c.kind);

@@ -44,9 +44,9 @@ INSTANTIATE_TEST_SUITE_P(Names, FormatByExtension, ::testing::ValuesIn(kExtensio
                          testing::rowName);
 
 TEST(Formats, AreNamedAndListedFromTheTable) {
-    EXPECT_EQ(formatNamed("mot"), Format::Motorola);
-    EXPECT_EQ(formatNamed("MOT"), std::nullopt);
-    EXPECT_EQ(formatNamed("s19"), std::nullopt); // an extension, not a name
+    EXPECT_EQ(formatByName("mot"), Format::Motorola);
+    EXPECT_EQ(formatByName("MOT"), std::nullopt);
+    EXPECT_EQ(formatByName("s19"), std::nullopt); // an extension, not a name
     EXPECT_EQ(extensionList(Format::Intel), ".hex .ihx .ihex .mcs");
     EXPECT_STREQ(formatInfo(Format::Motorola).title, "Motorola S-records");
     EXPECT_EQ(readMode(Format::Intel), InputMode::Text);

@@ -2,11 +2,12 @@
 // The command's words from outside: --base, --rom and --checksum texts, names of standard
 // streams and descriptors, file names as messages and JSON print them. Each
 // parser takes only what it says it takes, and every printed name is safe.
-#include "cli/choices.h"
-#include "cli/chores.h"
 #include "cli/json.h"
 #include "cli/messages.h"
+#include "cli/optionvalues.h"
+#include "cli/romsizes.h"
 #include "cli/standardstreams.h"
+#include "cli/swapandchecksum.h"
 #include "harness.h"
 
 #include <nlohmann/json.hpp>
@@ -27,16 +28,16 @@ bool allOf(const std::string& text, std::size_t from, int (*is)(int)) {
 }
 
 void checkAddress(const std::string& text) {
-    const std::optional<std::uint32_t> value = cli::addressNamed(text);
+    const std::optional<std::uint32_t> value = cli::parseAddress(text);
     if (!value) return;
     const bool hex = text.size() > 2 && text[0] == '0' && (text[1] | 0x20) == 'x';
     require(hex ? allOf(text, 2, std::isxdigit) : allOf(text, 0, std::isdigit),
             "an address with more than digits");
-    require(cli::addressNamed(std::to_string(*value)) == value, "an address does not round trip");
+    require(cli::parseAddress(std::to_string(*value)) == value, "an address does not round trip");
 }
 
 void checkRom(const std::string& text) {
-    const std::uint32_t bytes = cli::romNamed(text);
+    const std::uint32_t bytes = cli::parseRom(text);
     require(bytes == 0 ||
                 std::any_of(std::begin(cli::kCommandRoms), std::end(cli::kCommandRoms),
                             [bytes](const cli::CommandRom& rom) { return rom.bytes == bytes; }),
@@ -44,12 +45,12 @@ void checkRom(const std::string& text) {
 }
 
 void checkChecksum(const std::string& text) {
-    const std::optional<cli::ChecksumPlace> place = cli::checksumNamed(text);
+    const std::optional<cli::ChecksumPlace> place = cli::parseChecksum(text);
     if (!place) return;
     const std::size_t at = text.find('@');
-    require(cli::addressNamed(text.substr(at + 1)) == place->at, "a checksum's place misread");
+    require(cli::parseAddress(text.substr(at + 1)) == place->at, "a checksum's place misread");
     const std::string kind = text.substr(0, at);
-    require(cli::checksumNamed(kind + "@" + std::to_string(place->at))->kind == place->kind,
+    require(cli::parseChecksum(kind + "@" + std::to_string(place->at))->kind == place->kind,
             "a checksum's kind does not round trip");
     const std::string names = " " + cli::checksumKindNames() + " ";
     require(names.find(" " + kind + " ") != std::string::npos,
@@ -58,30 +59,30 @@ void checkChecksum(const std::string& text) {
 
 // --crop's FIRST-LAST: two addresses in order, and nothing else.
 void checkSpan(const std::string& text) {
-    const std::optional<Span> span = cli::spanNamed(text);
+    const std::optional<Span> span = cli::parseSpan(text);
     if (!span) return;
     require(span->first <= span->last, "a span backwards");
     const std::size_t dash = text.find('-');
-    require(cli::addressNamed(text.substr(0, dash)) == span->first &&
-                cli::addressNamed(text.substr(dash + 1)) == span->last,
+    require(cli::parseAddress(text.substr(0, dash)) == span->first &&
+                cli::parseAddress(text.substr(dash + 1)) == span->last,
             "a span of other addresses");
 }
 
 // merge's NAME@ADDR: the name and the address give the word back.
 void checkPlaced(const std::string& text) {
-    const cli::PlacedInput placed = cli::placedInput(text);
+    const cli::PlacedInput placed = cli::parsePlacedInput(text);
     if (!placed.at) {
         require(placed.path == text, "a name cut without an address");
         return;
     }
     require(!placed.path.empty() && text.compare(0, placed.path.size(), placed.path) == 0 &&
                 text[placed.path.size()] == '@' &&
-                cli::addressNamed(text.substr(placed.path.size() + 1)) == placed.at,
+                cli::parseAddress(text.substr(placed.path.size() + 1)) == placed.at,
             "a placed input that is not NAME@ADDR");
 }
 
 void checkDescriptor(const std::string& text) {
-    const std::optional<int> fd = descriptorNamed(text);
+    const std::optional<int> fd = descriptorOf(text);
     if (!fd) return;
     const bool standard = text == "/dev/stdin" || text == "/dev/stdout" || text == "/dev/stderr";
     const bool numbered = (text.rfind("/dev/fd/", 0) == 0 && allOf(text, 8, std::isdigit)) ||

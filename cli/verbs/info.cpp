@@ -1,22 +1,33 @@
 // SPDX-License-Identifier: MIT
-// The info and check verbs: what a file holds, and what is wrong with it.
-#include "cli/choices.h"
-#include "cli/commands.h"
+// info: what each file holds, in words or as JSON.
 #include "cli/exits.h"
+#include "cli/inputformat.h"
 #include "cli/inputimage.h"
-#include "cli/io.h"
 #include "cli/json.h"
 #include "cli/messages.h"
+#include "cli/romsizes.h"
+#include "cli/source.h"
 #include "cli/standardoutput.h"
+#include "cli/verbs/sharedoptions.h"
+#include "cli/verbs/verbs.h"
 #include "formats/scan.h"
 #include "image/imageops.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace pelrec::cli {
 namespace {
+
+struct InfoSettings {
+    std::optional<Format> from;
+    bool json = false;
+    std::uint32_t rom = 0; // the sums: the binary output's ROM, 0 as convert chooses it
+    std::optional<unsigned char> fill;
+    std::vector<std::string> files;
+};
 
 // "00" ... for Intel types; "S0" ... "S9" for S-records, and "SA" and the like
 // for a line of a letter type.
@@ -127,7 +138,7 @@ Summary summaryOf(const Image& image) {
 
 // The sums of the binary output convert would write: the ROM given, else the
 // smallest that holds the data; nothing where no ROM does.
-std::optional<Sums> sumsFor(const Image& image, const ReportSettings& settings) {
+std::optional<Sums> sumsFor(const Image& image, const InfoSettings& settings) {
     const std::optional<Span> span = extent(image);
     const std::uint64_t end = span ? std::uint64_t{span->last} + 1 : 0;
     const std::optional<std::uint32_t> rom =
@@ -137,7 +148,7 @@ std::optional<Sums> sumsFor(const Image& image, const ReportSettings& settings) 
 }
 
 // Scans each file in turn; a file that cannot be read is told and the rest go on.
-template <class Use> int scanFiles(const ReportSettings& settings, bool tellDamage, Use use) {
+template <class Use> int scanFiles(const InfoSettings& settings, bool tellDamage, Use use) {
     int status = kExitOk;
     for (const std::string& path : settings.files) {
         std::optional<Source> source = Source::open(path);
@@ -177,9 +188,7 @@ template <class Use> int scanFiles(const ReportSettings& settings, bool tellDama
     return status;
 }
 
-} // namespace
-
-int infoFiles(const ReportSettings& settings) {
+int infoFiles(const InfoSettings& settings) {
     return scanFiles(settings, false,
                      [&](const std::string& name, Format format, const Summary& s,
                          const std::optional<Sums>& sums) {
@@ -188,25 +197,32 @@ int infoFiles(const ReportSettings& settings) {
                      });
 }
 
-// A text file is read as --strict reads it, into an image, so that bytes its
-// records set twice to different values are damage too. A binary one has no
-// lines to check, and is not read: an endless stream ends the check at once.
-int checkFiles(const ReportSettings& settings) {
-    int status = kExitOk;
-    for (const std::string& path : settings.files) {
-        int done = kExitFile;
-        if (std::optional<Source> source = Source::open(path)) {
-            const Format format = formatOf(*source, path, settings.from);
-            if (format == Format::Binary) {
-                done = kExitOk;
-            } else {
-                Image image;
-                done = readInput(*source, path, {format, 0, {}, 0, true}, image).status;
-            }
-        }
-        if (status == kExitOk) status = done;
-    }
-    return status;
+} // namespace
+
+Verb addInfo(CLI::App& app) {
+    const auto settings = std::make_shared<InfoSettings>();
+    CLI::App* infoVerb =
+        app.add_subcommand("info", "Show each FILE's format, records, address ranges and damage.");
+    addFormat(
+        *infoVerb, "--from", settings->from,
+        "Input format; else by content where it is ELF or a text format's, else by extension, "
+        "else binary");
+    infoVerb->add_flag("--json", settings->json,
+                       "One JSON object per file: file, format, records (count by type), ranges "
+                       "(first, last, bytes), start (null when none), total, wrong_checksums, "
+                       "skipped_lines, short_records, rom_too_small");
+    addRom(*infoVerb, settings->rom,
+           "For the sums: the ROM of a binary output, " + romNames() +
+               "; default the smallest that holds the data, as convert chooses it");
+    addByte(*infoVerb, "--fill", settings->fill,
+            "For the sums: the value of the bytes no record sets, 0x00 to 0xFF; default 0xFF");
+    infoVerb->add_option("FILE", settings->files, "Files; - is standard input")
+        ->required()
+        ->type_name("");
+    infoVerb->footer(exitStatusHelp());
+
+    return {infoVerb, [settings] { return infoFiles(*settings); },
+            [settings] { return settings->files; }};
 }
 
 } // namespace pelrec::cli

@@ -1,11 +1,8 @@
 // SPDX-License-Identifier: MIT
-// What the command takes for a file where its options leave it open (the
-// output's name, a binary output's ROM; the input's format is io.h's
-// formatOf), and the values its options take.
-#ifndef PELREC_CLI_CHOICES_H
-#define PELREC_CLI_CHOICES_H
+// The ROM sizes the command takes (--rom) and chooses for a binary output.
+#ifndef PELREC_CLI_ROMSIZES_H
+#define PELREC_CLI_ROMSIZES_H
 
-#include "formats/formats.h"
 #include "image/image.h"
 
 #include <cstdint>
@@ -13,9 +10,6 @@
 #include <string>
 
 namespace pelrec::cli {
-
-// The path with its extension replaced by the format's name ("-" stays "-").
-std::string outputName(const std::string& path, Format format);
 
 // The ROM sizes the command takes: the library's, then 2M 4M 8M 16M for
 // binary outputs, smallest first.
@@ -31,28 +25,17 @@ inline constexpr CommandRom kCommandRoms[] = {
 
 // ROM size texts as the command takes them: the table's, also with a capital
 // K, or 1M. 0 for any other text.
-std::uint32_t romNamed(std::string text);
+std::uint32_t parseRom(std::string text);
 // The valid texts, for a usage message: "16k 32k ... 16M".
 std::string romNames();
 // The smallest ROM that holds addresses up to end (exclusive); nothing when
 // none does.
 std::optional<std::uint32_t> smallestRomFor(std::uint64_t end);
+// One past the highest address holding a byte, what a ROM must reach to hold
+// the image; 0 when there is none.
+std::uint64_t dataEnd(const Image& image);
 // "16 KiB", "2 MiB": a ROM's size as messages say it.
 std::string romText(std::uint32_t bytes);
-
-// "0x…" hex or decimal, up to 32 bits.
-std::optional<std::uint32_t> addressNamed(const std::string& text);
-// "FIRST-LAST", two addresses, FIRST not above LAST (--crop).
-std::optional<Span> spanNamed(const std::string& text);
-
-// A merge input: its name, and after the last '@' the address of a binary
-// input's first byte, where that text is an address ("boot.bin@0x08000000");
-// else the whole is the name.
-struct PlacedInput {
-    std::string path;
-    std::optional<std::uint32_t> at;
-};
-PlacedInput placedInput(const std::string& word);
 
 } // namespace pelrec::cli
 

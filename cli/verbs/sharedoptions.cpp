@@ -1,0 +1,176 @@
+// SPDX-License-Identifier: MIT
+#include "cli/verbs/sharedoptions.h"
+
+#include "cli/optionvalues.h"
+#include "cli/romsizes.h"
+#include "cli/swapandchecksum.h"
+
+#include <string_view>
+#include <vector>
+
+namespace pelrec::cli {
+namespace {
+
+// ".bin .rom .img, .hex .ihx .ihex .mcs, ...", every format's extensions.
+std::string everyExtension() {
+    std::string list;
+    for (const FormatInfo& info : kFormats)
+        list += (list.empty() ? "" : ", ") + extensionList(info.format);
+    return list;
+}
+
+} // namespace
+
+// Fills an optional format from one of the table's names, in any case, as
+// extensions are taken (--to HEX). CLI11's CheckedTransformer would also take
+// what its map gives (an enum's numbers: --to 1 for hex), so the names are
+// checked as members, which gives the table's own spelling, and looked up.
+// An output format is one the command writes.
+CLI::Option* addFormat(CLI::App& app, const char* name, std::optional<Format>& format,
+                       const std::string& what) {
+    const bool output = std::string_view(name) == "--to";
+    std::vector<std::string> names;
+    for (const FormatInfo& info : kFormats)
+        if (info.writable || !output) names.emplace_back(info.name);
+    return app
+        .add_option_function<std::string>(
+            name, [&format](const std::string& text) { format = formatByName(text); }, what)
+        ->transform(CLI::IsMember(names, CLI::ignore_case))
+        ->type_name("FMT");
+}
+
+CLI::Option* addAddress(CLI::App& app, const char* name, std::optional<std::uint32_t>& value,
+                        const std::string& what) {
+    return app
+        .add_option_function<std::string>(
+            name, [&value](const std::string& text) { value = *parseAddress(text); }, what)
+        ->check(CLI::Validator(
+            [name](std::string& text) {
+                return parseAddress(text)
+                           ? std::string()
+                           : std::string(name + 2) + " " + text + " is not an address";
+            },
+            ""))
+        ->type_name("ADDR");
+}
+
+CLI::Option* addRom(CLI::App& app, std::uint32_t& rom, const std::string& what) {
+    return app
+        .add_option_function<std::string>(
+            "--rom", [&rom](const std::string& text) { rom = parseRom(text); }, what)
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                return parseRom(text) != 0 ? std::string()
+                                           : "ROM size " + text + " is not one of " + romNames();
+            },
+            ""))
+        ->type_name("SIZE");
+}
+
+CLI::Option* addByte(CLI::App& app, const char* name, std::optional<unsigned char>& value,
+                     const std::string& what) {
+    return app
+        .add_option_function<std::string>(
+            name,
+            [&value](const std::string& text) {
+                value = static_cast<unsigned char>(*parseAddress(text));
+            },
+            what)
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                const std::optional<std::uint32_t> byte = parseAddress(text);
+                return byte && *byte <= 0xFF ? std::string() : text + " is not a byte";
+            },
+            ""))
+        ->type_name("BYTE");
+}
+
+CLI::Option* addCrop(CLI::App& verb, std::vector<Span>& crops, const std::string& what) {
+    return verb
+        .add_option_function<std::vector<std::string>>(
+            "--crop",
+            [&crops](const std::vector<std::string>& texts) {
+                for (const std::string& text : texts) crops.push_back(*parseSpan(text));
+            },
+            what)
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                return parseSpan(text) ? std::string()
+                                       : text + " is not FIRST-LAST, two addresses in order";
+            },
+            ""))
+        ->type_name("FIRST-LAST")
+        ->allow_extra_args(false);
+}
+
+void addConversionOptions(CLI::App& verb, ConvertSettings& settings) {
+    addFormat(verb, "--from", settings.from,
+              "Input format; else by content where it is ELF or a text format's, else by "
+              "extension (" +
+                  everyExtension() + "), else binary");
+    addFormat(verb, "--to", settings.to, "Output format; else by OUTPUT's extension");
+    addRom(verb, settings.rom,
+           "ROM size: " + romNames() +
+               " (also with K, or 1M). A binary output is the ROM, and every data byte must lie "
+               "in it; default the smallest that holds the highest one. A binary input must fit "
+               "it");
+    addAddress(verb, "--base", settings.base,
+               "Address of a binary image's first byte: taken off every address of a text input, "
+               "added to every offset of a binary input");
+    addCrop(verb, settings.crops,
+            "Keep only the data from FIRST to LAST (inclusive, as the input gives the addresses, "
+            "before --base); may be given more than once");
+    addByte(verb, "--fill", settings.fill,
+            "Value of the bytes no record sets in a binary output, 0x00 to 0xFF; default 0xFF");
+    addAddress(verb, "--start", settings.start,
+               "Start address written to a text output, in place of the input's");
+    verb.add_option("--record-type", settings.recordType,
+                    "Address records of a text output: 02 (segments, below 1 MiB) or 04 (linear) "
+                    "for Intel HEX; S1, S2 or S3 for S-records. Default: 02 while all data lies "
+                    "below 1 MiB, else 04; S-records as the name says (.s19 S1, .s28 S2, .s37 S3, "
+                    "or the smallest type that holds the data), else S2 below 16 MiB, else S3")
+        ->check(CLI::IsMember({"02", "04", "S1", "S2", "S3"}))
+        ->type_name("TYPE");
+    verb.add_option("--record-bytes", settings.recordBytes,
+                    "Data bytes in each record of a text output, 1 to 255; default 32")
+        ->check(CLI::Range(1, 255))
+        ->type_name("N");
+    verb.add_flag("--strict", settings.strict,
+                  "Refuse a text input with a wrong checksum, a line that is not a record, a "
+                  "short record or bytes set twice, before writing anything");
+    verb.add_option("--swap", settings.swap,
+                    "Move the byte at address A to A XOR (BYTES - 1): each 2- or 4-byte word "
+                    "aligned to its address reversed, as srec_cat -byte-swap does; in a binary "
+                    "output a word's gaps are the fill first. The start address stays")
+        ->check(CLI::IsMember({2, 4}))
+        ->type_name("BYTES");
+    verb.add_option_function<std::string>(
+            "--checksum",
+            [&settings](const std::string& text) { settings.checksum = parseChecksum(text); },
+            "Write at ADDR the checksum of the data from its first byte up to ADDR - 1 (unset "
+            "bytes as --fill): KIND is " +
+                checksumKindNames() +
+                " (16-bit sum or zlib's CRC-32, low or high byte first). Bytes already there "
+                "other than the fill are a conflict (status 4)")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                return parseChecksum(text)
+                           ? std::string()
+                           : text + " is not KIND@ADDR with KIND one of " + checksumKindNames();
+            },
+            ""))
+        ->type_name("KIND@ADDR");
+}
+
+void dropOptions(CLI::App& verb, std::initializer_list<const char*> names) {
+    for (const char* name : names) verb.remove_option(verb.get_option(name));
+}
+
+void addLaneShape(CLI::App& verb, int& lanes, int& width, const std::string& lanesHelp) {
+    verb.add_option("--lanes", lanes, lanesHelp)->check(CLI::IsMember({2, 4}))->type_name("N");
+    verb.add_option("--width", width, "Bytes W of a lane's word, 1 or 2; default 1")
+        ->check(CLI::IsMember({1, 2}))
+        ->type_name("W");
+}
+
+} // namespace pelrec::cli
