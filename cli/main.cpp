@@ -25,9 +25,11 @@ int usage(const std::string& file, const std::string& what) {
     return usageError(file, what);
 }
 
-// Standard input can be read only once.
+// Standard input can be read only once, by any of its names.
 bool standardInputTwice(const std::vector<std::string>& names) {
-    return std::count(names.begin(), names.end(), "-") > 1;
+    return std::count_if(names.begin(), names.end(), [](const std::string& name) {
+               return name == "-" || descriptorOf(name) == 0;
+           }) > 1;
 }
 
 // What the command line gave beside a command: an unknown option or command.

@@ -24,7 +24,8 @@ std::string conversionText(Format from, Format to) {
 int checkEffects(const ConvertSettings& s, const std::vector<Format>& from, Format to) {
     bool binaryIn = false, textIn = false;
     for (const Format f : from) (f == Format::Binary ? binaryIn : textIn) = true;
-    const std::string conversion = conversionText(from.front(), to);
+    const std::string conversion =
+        from.empty() ? std::string("on a text output") : conversionText(from.front(), to);
     if (s.rom != 0 && to != Format::Binary && !binaryIn) return noEffect("--rom", conversion);
     if (s.fill && to != Format::Binary && !s.checksum)
         return noEffect("--fill", "on a text output without --checksum");

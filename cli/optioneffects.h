@@ -12,7 +12,8 @@
 namespace pelrec::cli {
 
 // kExitOk, or the usage error told for the first option that does nothing for
-// inputs of these formats and the output's.
+// inputs of these formats and the output's. Without formats (join's lanes,
+// read as they are) the output's alone decides.
 int checkEffects(const ConvertSettings& settings, const std::vector<Format>& from, Format to);
 
 } // namespace pelrec::cli

@@ -18,10 +18,11 @@ namespace {
 // Streams and devices, and names that lead nowhere, have none.
 struct FileKey {
     FileId id;
-    std::string name; // of a new file
+    std::string name;    // of a new file
+    int descriptor = -1; // of a stream named by it
     friend bool operator<(const FileKey& a, const FileKey& b) {
-        return std::tie(a.id.device, a.id.index, a.name) <
-               std::tie(b.id.device, b.id.index, b.name);
+        return std::tie(a.id.device, a.id.index, a.name, a.descriptor) <
+               std::tie(b.id.device, b.id.index, b.name, b.descriptor);
     }
 };
 
@@ -38,7 +39,15 @@ std::optional<FileKey> inputKey(const std::string& path) {
 // or descriptor named as a file included), or a new file where the name's
 // links lead.
 std::optional<FileKey> outputKey(const std::string& path) {
-    if (path == "-") return keyOf(statusOf(StandardStream::Output));
+    const std::optional<int> descriptor = path == "-" ? 1 : descriptorOf(path);
+    if (descriptor) {
+        const std::optional<FileStatus> status = *descriptor == 1 ? statusOf(StandardStream::Output)
+                                                 : *descriptor == 2
+                                                     ? statusOf(StandardStream::Error)
+                                                     : statusOf(path.c_str());
+        if (std::optional<FileKey> file = keyOf(status)) return file;
+        return FileKey{{}, {}, *descriptor}; // written in place, one after the other
+    }
     if (const std::optional<FileStatus> status = statusOf(path.c_str())) return keyOf(status);
     Failure failure;
     const std::optional<OutputTarget> target = findTarget(path, failure);
@@ -47,6 +56,18 @@ std::optional<FileKey> outputKey(const std::string& path) {
     const std::optional<FileStatus> folder = statusOf(target->folder.c_str());
     if (!folder) return std::nullopt;
     return FileKey{folder->id, nameInFolderKey(target->name)};
+}
+
+// "s.hex", or "lane 1 of s.hex".
+std::string whatOf(const PlannedOutput& output) {
+    const std::string of = escaped(displayName(output.of));
+    return output.lane < 0 ? of : "lane " + std::to_string(output.lane) + " of " + of;
+}
+
+std::string bothOf(const PlannedOutput& a, const PlannedOutput& b) {
+    if (a.lane >= 0 && b.lane >= 0 && a.of == b.of)
+        return "lane " + std::to_string(a.lane) + " and " + whatOf(b);
+    return whatOf(a) + " and " + whatOf(b);
 }
 
 } // namespace
@@ -63,19 +84,18 @@ bool checkOutputs(const std::vector<std::string>& inputs,
         const std::optional<FileKey> key = outputKey(output.path);
         if (!key) continue;
         const std::string name = output.path == "-" ? "standard output" : output.path;
-        const std::string of = escaped(displayName(output.of));
         if (const auto input = inputAt.find(*key); input != inputAt.end()) {
             const std::string& path = inputs[input->second];
             complain(name, 0,
-                     "is the output of " + of +
+                     "is the output of " + whatOf(output) +
                          (path == output.of ? " and that input itself"
                                             : " and the input " + escaped(displayName(path))) +
                          "; nothing written");
             spared = false;
         } else if (const auto [other, added] = outputAt.emplace(*key, i); !added) {
             complain(name, 0,
-                     "is the output of both " + escaped(displayName(outputs[other->second].of)) +
-                         " and " + of + "; nothing written");
+                     "is the output of both " + bothOf(outputs[other->second], output) +
+                         "; nothing written");
             spared = false;
         }
     }

@@ -58,6 +58,18 @@ std::optional<std::uint32_t> binarySize(const Image& image, const ConvertSetting
     return std::nullopt;
 }
 
+// A record type that cannot address all of the image: the data past its
+// reach, else the start address, is named.
+int beyondReach(const Image& image, const char* type, std::uint64_t reach, const char* size) {
+    const std::optional<Span> span = extent(image);
+    const std::string what =
+        span && span->last >= reach
+            ? "the data at " + addressText(firstDataFrom(image, static_cast<std::uint32_t>(reach)))
+            : "the start address " + addressText(image.start().value_or(0));
+    return usageError("", std::string("--record-type ") + type + " cannot reach " + what +
+                              ", above " + size);
+}
+
 // The S-record type the image is written with: --record-type's, else the
 // name's where it reaches the data and the start address, else the smallest
 // that does, with a warning naming the name's extension and the first address
@@ -67,9 +79,12 @@ std::optional<int> sRecordTypeFor(const Image& image, const ConvertSettings& s,
                                   const std::string& name) {
     if (s.recordType) {
         const std::optional<int> type = sRecordType(image, (*s.recordType)[1] - '0');
-        if (!type)
-            usageError("", "--record-type " + *s.recordType +
-                               " cannot reach the data or the start address");
+        if (!type) {
+            if ((*s.recordType)[1] == '1')
+                beyondReach(image, "S1", 0x10000, "64 KiB");
+            else
+                beyondReach(image, "S2", 0x1000000, "16 MiB");
+        }
         return type;
     }
     const int named = sRecordTypeNamed(name);
@@ -132,8 +147,7 @@ int writeImage(const Image& image, Format to, const ConvertSettings& s, Destinat
         if (s.recordType)
             wanted = *s.recordType == "02" ? IntelAddressing::Segment : IntelAddressing::Linear;
         addressing = intelAddressing(image, wanted);
-        if (!addressing)
-            return usageError("", "--record-type 02 cannot reach the data above 1 MiB");
+        if (!addressing) return beyondReach(image, "02", 0x100000, "1 MiB");
         break;
     }
     case Format::Motorola:

@@ -7,6 +7,7 @@
 #include "cli/inputimage.h"
 #include "cli/lanes.h"
 #include "cli/messages.h"
+#include "cli/optioneffects.h"
 #include "cli/outputclashes.h"
 #include "cli/outputformat.h"
 #include "cli/outputimage.h"
@@ -37,6 +38,7 @@ int joinFiles(const JoinSettings& settings) {
         return usageError("join", lanesNeed(lanes, "inputs", inputs.size()));
     const std::optional<Format> format = outputFormat(settings.convert.to, settings.convert.output);
     if (!format) return kExitUsage;
+    if (const int refused = checkEffects(settings.convert, {}, *format)) return refused;
     if (!checkOutputs(inputs, {{settings.convert.output, inputs.front()}})) return kExitUsage;
 
     Outputs outputs;

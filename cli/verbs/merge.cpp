@@ -40,6 +40,7 @@ int mergeFiles(const ConvertSettings& settings) {
     InputNames paths;
     for (const std::string& word : settings.inputs) {
         inputs.push_back(parsePlacedInput(word));
+        if (!inputs.back().wrong.empty()) return usageError(word, inputs.back().wrong);
         paths.push_back(inputs.back().path);
     }
     if (!checkOutputs(paths, {{settings.output, paths.front()}})) return kExitUsage;
@@ -113,7 +114,12 @@ Verb addMerge(CLI::App& app) {
         ->type_name("");
     merge->footer(exitStatusHelp());
     return {merge, [settings] { return mergeFiles(*settings); },
-            [settings] { return settings->inputs; }};
+            [settings] {
+                std::vector<std::string> paths;
+                for (const std::string& word : settings->inputs)
+                    paths.push_back(parsePlacedInput(word).path);
+                return paths;
+            }};
 }
 
 } // namespace pelrec::cli

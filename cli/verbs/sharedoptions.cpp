@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/verbs/sharedoptions.h"
 
+#include "cli/messages.h"
 #include "cli/optionvalues.h"
 #include "cli/romsizes.h"
 #include "cli/swapandchecksum.h"
@@ -17,6 +18,15 @@ std::string everyExtension() {
     for (const FormatInfo& info : kFormats)
         list += (list.empty() ? "" : ", ") + extensionList(info.format);
     return list;
+}
+
+// What is wrong with a --checksum text: its address, where the kind is one.
+std::string checksumWrong(std::string& text) {
+    if (parseChecksum(text)) return "";
+    const std::size_t at = text.find('@');
+    if (at != std::string::npos && parseChecksum(text.substr(0, at) + "@0"))
+        return readNumber(std::string_view(text).substr(at + 1), kAddressRange).wrong;
+    return escaped(text) + " is not KIND@ADDR with KIND one of " + checksumKindNames();
 }
 
 } // namespace
@@ -39,19 +49,26 @@ CLI::Option* addFormat(CLI::App& app, const char* name, std::optional<Format>& f
         ->type_name("FMT");
 }
 
-CLI::Option* addAddress(CLI::App& app, const char* name, std::optional<std::uint32_t>& value,
-                        const std::string& what) {
+// An option whose value is a number of the range, read by the one grammar
+// of every number and told by its messages.
+template <class Value, class Target>
+CLI::Option* addNumber(CLI::App& app, const char* name, Target& target, const NumberRange& range,
+                       const std::string& what, const char* type) {
     return app
         .add_option_function<std::string>(
-            name, [&value](const std::string& text) { value = *parseAddress(text); }, what)
-        ->check(CLI::Validator(
-            [name](std::string& text) {
-                return parseAddress(text)
-                           ? std::string()
-                           : std::string(name + 2) + " " + text + " is not an address";
+            name,
+            [&target, &range](const std::string& text) {
+                target = static_cast<Value>(*readNumber(text, range).value);
             },
-            ""))
-        ->type_name("ADDR");
+            what)
+        ->check(CLI::Validator(
+            [&range](std::string& text) { return readNumber(text, range).wrong; }, ""))
+        ->type_name(type);
+}
+
+CLI::Option* addAddress(CLI::App& app, const char* name, std::optional<std::uint32_t>& value,
+                        const std::string& what) {
+    return addNumber<std::uint32_t>(app, name, value, kAddressRange, what, "ADDR");
 }
 
 CLI::Option* addRom(CLI::App& app, std::uint32_t& rom, const std::string& what) {
@@ -69,20 +86,7 @@ CLI::Option* addRom(CLI::App& app, std::uint32_t& rom, const std::string& what) 
 
 CLI::Option* addByte(CLI::App& app, const char* name, std::optional<unsigned char>& value,
                      const std::string& what) {
-    return app
-        .add_option_function<std::string>(
-            name,
-            [&value](const std::string& text) {
-                value = static_cast<unsigned char>(*parseAddress(text));
-            },
-            what)
-        ->check(CLI::Validator(
-            [](std::string& text) {
-                const std::optional<std::uint32_t> byte = parseAddress(text);
-                return byte && *byte <= 0xFF ? std::string() : text + " is not a byte";
-            },
-            ""))
-        ->type_name("BYTE");
+    return addNumber<unsigned char>(app, name, value, kByteRange, what, "BYTE");
 }
 
 CLI::Option* addCrop(CLI::App& verb, std::vector<Span>& crops, const std::string& what) {
@@ -93,12 +97,7 @@ CLI::Option* addCrop(CLI::App& verb, std::vector<Span>& crops, const std::string
                 for (const std::string& text : texts) crops.push_back(*parseSpan(text));
             },
             what)
-        ->check(CLI::Validator(
-            [](std::string& text) {
-                return parseSpan(text) ? std::string()
-                                       : text + " is not FIRST-LAST, two addresses in order";
-            },
-            ""))
+        ->check(CLI::Validator([](std::string& text) { return readSpan(text).wrong; }, ""))
         ->type_name("FIRST-LAST")
         ->allow_extra_args(false);
 }
@@ -131,19 +130,16 @@ void addConversionOptions(CLI::App& verb, ConvertSettings& settings) {
                     "or the smallest type that holds the data), else S2 below 16 MiB, else S3")
         ->check(CLI::IsMember({"02", "04", "S1", "S2", "S3"}))
         ->type_name("TYPE");
-    verb.add_option("--record-bytes", settings.recordBytes,
-                    "Data bytes in each record of a text output, 1 to 255; default 32")
-        ->check(CLI::Range(1, 255))
-        ->type_name("N");
+    addNumber<int>(verb, "--record-bytes", settings.recordBytes, kRecordBytesRange,
+                   "Data bytes in each record of a text output, 1 to 255; default 32", "N");
     verb.add_flag("--strict", settings.strict,
                   "Refuse a text input with a wrong checksum, a line that is not a record, a "
                   "short record or bytes set twice, before writing anything");
-    verb.add_option("--swap", settings.swap,
-                    "Move the byte at address A to A XOR (BYTES - 1): each 2- or 4-byte word "
-                    "aligned to its address reversed, as srec_cat -byte-swap does; in a binary "
-                    "output a word's gaps are the fill first. The start address stays")
-        ->check(CLI::IsMember({2, 4}))
-        ->type_name("BYTES");
+    addNumber<int>(verb, "--swap", settings.swap, kSwapRange,
+                   "Move the byte at address A to A XOR (BYTES - 1): each 2- or 4-byte word "
+                   "aligned to its address reversed, as srec_cat -byte-swap does; in a binary "
+                   "output a word's gaps are the fill first. The start address stays",
+                   "BYTES");
     verb.add_option_function<std::string>(
             "--checksum",
             [&settings](const std::string& text) { settings.checksum = parseChecksum(text); },
@@ -152,13 +148,7 @@ void addConversionOptions(CLI::App& verb, ConvertSettings& settings) {
                 checksumKindNames() +
                 " (16-bit sum or zlib's CRC-32, low or high byte first). Bytes already there "
                 "other than the fill are a conflict (status 4)")
-        ->check(CLI::Validator(
-            [](std::string& text) {
-                return parseChecksum(text)
-                           ? std::string()
-                           : text + " is not KIND@ADDR with KIND one of " + checksumKindNames();
-            },
-            ""))
+        ->check(CLI::Validator(checksumWrong, ""))
         ->type_name("KIND@ADDR");
 }
 
@@ -167,10 +157,9 @@ void dropOptions(CLI::App& verb, std::initializer_list<const char*> names) {
 }
 
 void addLaneShape(CLI::App& verb, int& lanes, int& width, const std::string& lanesHelp) {
-    verb.add_option("--lanes", lanes, lanesHelp)->check(CLI::IsMember({2, 4}))->type_name("N");
-    verb.add_option("--width", width, "Bytes W of a lane's word, 1 or 2; default 1")
-        ->check(CLI::IsMember({1, 2}))
-        ->type_name("W");
+    addNumber<int>(verb, "--lanes", lanes, kLanesRange, lanesHelp, "N");
+    addNumber<int>(verb, "--width", width, kLaneWidthRange,
+                   "Bytes W of a lane's word, 1 or 2; default 1", "W");
 }
 
 } // namespace pelrec::cli

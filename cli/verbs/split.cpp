@@ -4,13 +4,16 @@
 #include "cli/convertsettings.h"
 #include "cli/destination.h"
 #include "cli/exits.h"
+#include "cli/inputformat.h"
 #include "cli/inputimage.h"
 #include "cli/lanes.h"
 #include "cli/messages.h"
+#include "cli/optioneffects.h"
 #include "cli/outputclashes.h"
 #include "cli/outputformat.h"
 #include "cli/outputimage.h"
 #include "cli/romsizes.h"
+#include "cli/source.h"
 #include "cli/verbs/sharedoptions.h"
 #include "cli/verbs/verbs.h"
 
@@ -39,19 +42,28 @@ int splitFile(const SplitSettings& settings) {
         const std::optional<Format> format = outputFormat(settings.convert.to, output);
         if (!format) return kExitUsage;
         formats.push_back(*format);
-        planned.push_back({output, settings.input});
+        planned.push_back({output, settings.input, static_cast<int>(planned.size())});
     }
     if (!checkOutputs({settings.input}, planned)) return kExitUsage;
 
-    Image image;
     const ConvertSettings& s = settings.convert;
-    const FileRead read =
-        readFile(settings.input, {s.from, s.base.value_or(0), s.crops, 0, s.strict}, image);
+    std::optional<Source> source = Source::open(settings.input);
+    if (!source) return kExitFile;
+    const Format from = formatOf(*source, settings.input, s.from);
+    // The input's options, that is: --rom is each lane's ROM, which a text
+    // lane must fit as well.
+    ConvertSettings reading = s;
+    reading.rom = 0;
+    if (const int refused = checkEffects(reading, {from}, formats.front())) return refused;
+    Image image;
+    const InputOptions options{from, s.base.value_or(0), s.crops, 0, s.strict};
+    const InputRead read = readInput(*source, settings.input, options, image);
     if (read.status != kExitOk) return read.status;
+    const std::uint32_t base = read.format == Format::Binary ? options.base : 0;
     std::vector<Lane> split;
     if (const std::optional<Refusal> refused =
-            splitImage(image, read.base, settings.shape, settings.convert.rom, split))
-        return tellRefusal(read.name, *refused);
+            splitImage(image, base, settings.shape, settings.convert.rom, split))
+        return tellRefusal(source->name(), *refused);
 
     Outputs outputs;
     for (std::size_t k = 0; k < lanes; ++k) {
@@ -60,7 +72,7 @@ int splitFile(const SplitSettings& settings) {
         ConvertSettings lane = settings.convert;
         lane.rom = split[k].rom;
         if (const int status =
-                writeImage(split[k].image, formats[k], lane, *destination, {read.name}))
+                writeImage(split[k].image, formats[k], lane, *destination, {source->name()}))
             return status;
         if (!destination->commit()) return kExitFile;
     }

@@ -293,10 +293,28 @@ const Case kCases[] = {
                              "S3150000001070777E858C939AA1A8AFB6BDC4CBD2D992\n"
                              "S30D00000020E0E7EEF5FC030A110E\n"
                              "S70500000000FA\n"}}},
+    // What a record type cannot reach is named: the data past its reach, else
+    // the start address.
     {.name = "RecordTypeThatCannotReach",
      .line = "pelrec convert --record-type S1 --base 0x10000 pattern40.bin -o out.mot",
      .status = 64,
-     .err = "pelrec: --record-type S1 cannot reach the data or the start address\n"
+     .err = "pelrec: --record-type S1 cannot reach the data at 0x10000, above 64 KiB\n"
+            "Run pelrec --help for usage.\n"},
+    {.name = "SegmentRecordsCannotReachTheData",
+     .line = "pelrec convert --record-type 02 --base 0xFFFF0 pattern40.bin -o out.hex",
+     .status = 64,
+     .err = "pelrec: --record-type 02 cannot reach the data at 0x100000, above 1 MiB\n"
+            "Run pelrec --help for usage.\n"},
+    {.name = "SegmentRecordsCannotReachTheStart",
+     .line = "pelrec convert --record-type 02 --start 0x12345678 --base 0x100 pattern40.bin -o "
+             "out.hex",
+     .status = 64,
+     .err = "pelrec: --record-type 02 cannot reach the start address 0x12345678, above 1 MiB\n"
+            "Run pelrec --help for usage.\n"},
+    {.name = "S2RecordsCannotReachTheStart",
+     .line = "pelrec convert --record-type S2 --start 0x1000000 pattern40.bin -o out.mot",
+     .status = 64,
+     .err = "pelrec: --record-type S2 cannot reach the start address 0x1000000, above 16 MiB\n"
             "Run pelrec --help for usage.\n"},
     {.name = "RecordTypeOfTheOtherFormat",
      .line = "pelrec convert --record-type S1 pattern40.bin -o out.hex",
@@ -327,6 +345,29 @@ const Case kCases[] = {
      .line = "pelrec convert --strict pattern40.bin -o out.hex",
      .status = 64,
      .err = "pelrec: --strict has no effect on a binary input\nRun pelrec --help for usage.\n"},
+    // split and join refuse them as convert does.
+    {.name = "StrictOnABinaryInputToSplit",
+     .line = "pelrec split --strict pattern40.bin a.hex b.hex",
+     .status = 64,
+     .err = "pelrec: --strict has no effect on a binary input\nRun pelrec --help for usage.\n"},
+    {.name = "FillOfATextOutputOfJoin",
+     .line = "pelrec join --fill 0 --to hex -o - pattern40.bin pattern40.bin",
+     .status = 64,
+     .err = "pelrec: --fill has no effect on a text output without --checksum\nRun pelrec --help "
+            "for usage.\n"},
+    {.name = "StartOfABinaryOutputOfJoin",
+     .line = "pelrec join --start 0x10 -o j.bin pattern40.bin pattern40.bin",
+     .status = 64,
+     .err = "pelrec: --start has no effect on a binary output\nRun pelrec --help for usage.\n"},
+    {.name = "RomOfATextOutputOfJoin",
+     .line = "pelrec join --rom 16k -o j.hex pattern40.bin pattern40.bin",
+     .status = 64,
+     .err = "pelrec: --rom has no effect on a text output\nRun pelrec --help for usage.\n"},
+    {.name = "RecordBytesOfABinaryOutputOfJoin",
+     .line = "pelrec join --record-bytes 16 -o j.bin pattern40.bin pattern40.bin",
+     .status = 64,
+     .err = "pelrec: --record-bytes has no effect on a binary output\nRun pelrec --help for "
+            "usage.\n"},
     // Every data byte lies in the ROM: one that starts inside and runs past is
     // refused at its first byte past the end.
     {.name = "RecordRunningPastTheRom",
@@ -602,10 +643,7 @@ const Case kCases[] = {
      .err = "pelrec: --rom: ROM size 3M is not one of 16k 32k 64k 128k 256k 512k 1024k 2M 4M "
             "8M 16M\n"
             "Run pelrec --help for usage.\n"},
-    {.name = "InvalidBase",
-     .line = "pelrec convert flash.mot --base 0x -o out.bin",
-     .status = 64,
-     .err = "pelrec: --base: base 0x is not an address\nRun pelrec --help for usage.\n"},
+    // Numbers, --base's among them: numbers_test.cpp.
     {.name = "InvalidFormat",
      .line = "pelrec convert --to elf pattern40.hex",
      .status = 64,
@@ -625,13 +663,18 @@ const Case kCases[] = {
      .line = "pelrec convert \"$(printf 'no\\nsuch.hex')\" -o out.mot",
      .status = 1,
      .err = "pelrec: no\\nsuch.hex: No such file or directory\n"},
-    {.name = "BaseWithTwoPrefixes",
-     .line = "pelrec convert flash.mot --base 0x0x08000000 -o out.bin",
-     .status = 64,
-     .err = "pelrec: --base: base 0x0x08000000 is not an address\n"
-            "Run pelrec --help for usage.\n"},
     {.name = "StandardInputTwice",
      .line = "pelrec convert --to hex - -",
+     .status = 64,
+     .err = "pelrec: standard input: named more than once; it can be read only once\n"
+            "Run pelrec --help for usage.\n"},
+    {.name = "StandardInputTwiceByAnotherName",
+     .line = "pelrec convert --to hex - /dev/stdin",
+     .status = 64,
+     .err = "pelrec: standard input: named more than once; it can be read only once\n"
+            "Run pelrec --help for usage.\n"},
+    {.name = "StandardInputPlacedTwice",
+     .line = "pelrec merge -o - --to hex -- -@0 -@0x100",
      .status = 64,
      .err = "pelrec: standard input: named more than once; it can be read only once\n"
             "Run pelrec --help for usage.\n"},

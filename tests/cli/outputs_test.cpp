@@ -312,6 +312,27 @@ const Case kCases[] = {
      .status = 64,
      .err = "pelrec: ./fw.mot: is the output of both fw.hex and ./fw.hex; nothing written\n",
      .absent = {"fw.mot"}},
+    // split's outputs are named by their lanes, and standard output by any of
+    // its names is one output.
+    {.name = "OneOutputForTwoLanes",
+     .line = "pelrec split pattern40.hex a.bin a.bin",
+     .status = 64,
+     .err = "pelrec: a.bin: is the output of both lane 0 and lane 1 of pattern40.hex; nothing "
+            "written\n",
+     .absent = {"a.bin"}},
+    {.name = "TwoLanesToStandardOutput",
+     .line = "{ pelrec split --to bin pattern40.hex - /dev/stdout 2>err; echo $? >status; } | "
+             "cat >out",
+     .holding = {{"status", "64\n"},
+                 {"out", ""},
+                 {"err", "pelrec: /dev/stdout: is the output of both lane 0 and lane 1 of "
+                         "pattern40.hex; nothing written\n"}}},
+    {.name = "TwoLanesToStandardOutputAsDashes",
+     .line = "{ pelrec split --to bin pattern40.hex - - 2>err; echo $? >status; } | cat >out",
+     .holding = {{"status", "64\n"},
+                 {"out", ""},
+                 {"err", "pelrec: standard output: is the output of both lane 0 and lane 1 of "
+                         "pattern40.hex; nothing written\n"}}},
     // Streams and devices clash with nothing.
     {.name = "DeviceOutputAndDeviceInput",
      .line = "pelrec convert --from bin --to hex /dev/null -o /dev/null"},

@@ -1,20 +1,27 @@
 // SPDX-License-Identifier: MIT
-// The command's words from outside: --base, --rom and --checksum texts, names of standard
-// streams and descriptors, file names as messages and JSON print them. Each
-// parser takes only what it says it takes, and every printed name is safe.
+// The command's words from outside: numbers as every numeric option and
+// @ADDR read them, --rom and --checksum texts, names of standard streams and
+// descriptors, file names as messages and JSON print them, and whole command
+// lines through the options' parser. Each parser takes only what it says it
+// takes, and every printed name is safe.
 #include "cli/json.h"
 #include "cli/messages.h"
 #include "cli/optionvalues.h"
 #include "cli/romsizes.h"
 #include "cli/standardstreams.h"
 #include "cli/swapandchecksum.h"
+#include "cli/verbs/sharedoptions.h"
 #include "harness.h"
+
+#include <CLI/CLI.hpp>
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 using namespace pelrec;
 using namespace pelrec::fuzzing;
@@ -27,13 +34,62 @@ bool allOf(const std::string& text, std::size_t from, int (*is)(int)) {
                        [is](char c) { return is(static_cast<unsigned char>(c)) != 0; });
 }
 
-void checkAddress(const std::string& text) {
-    const std::optional<std::uint32_t> value = cli::parseAddress(text);
-    if (!value) return;
-    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] | 0x20) == 'x';
-    require(hex ? allOf(text, 2, std::isxdigit) : allOf(text, 0, std::isdigit),
-            "an address with more than digits");
-    require(cli::parseAddress(std::to_string(*value)) == value, "an address does not round trip");
+// The radix a number's text names by its prefix, and where its digits start.
+unsigned radixOf(const std::string& text, std::size_t& digits) {
+    digits = 2;
+    if (text.size() > 2 && text[0] == '0') {
+        if ((text[1] | 0x20) == 'x') return 16;
+        if ((text[1] | 0x20) == 'b') return 2;
+        if ((text[1] | 0x20) == 'o') return 8;
+    }
+    digits = 0;
+    return 10;
+}
+
+const cli::NumberRange* const kRanges[] = {&cli::kAddressRange,     &cli::kByteRange,
+                                           &cli::kRecordBytesRange, &cli::kSwapRange,
+                                           &cli::kLanesRange,       &cli::kLaneWidthRange};
+
+// Every range's reading of the text: a value of the range that the digits
+// give in the radix the prefix names (a leading zero is decimal), and that its
+// decimal and hex texts give again; else a message that begins with the text
+// as typed and says one of the two things it may say.
+void checkNumber(const std::string& text) {
+    for (const cli::NumberRange* range : kRanges) {
+        const cli::NumberRead read = cli::readNumber(text, *range);
+        require(read.value.has_value() == read.wrong.empty(), "a number both read and refused");
+        if (!read.value) {
+            const std::string typed = cli::escaped(text);
+            const bool outOfRange = read.wrong == typed + " is out of range: " + range->told;
+            const std::string notANumberPrefix = typed + " is not a number: ";
+            const bool notANumber =
+                read.wrong.compare(0, notANumberPrefix.size(), notANumberPrefix) == 0;
+            require(outOfRange || notANumber || (text.empty() && !read.wrong.empty()),
+                    "a number refused in other words");
+            continue;
+        }
+        std::size_t digits = 0;
+        const unsigned radix = radixOf(text, digits);
+        require(range->holds(*read.value), "a number out of its range");
+        unsigned long long value = 0;
+        for (std::size_t i = digits; i < text.size(); ++i) {
+            const int digit = std::isdigit(static_cast<unsigned char>(text[i]))
+                                  ? text[i] - '0'
+                                  : (text[i] | 0x20) - 'a' + 10;
+            require(std::isxdigit(static_cast<unsigned char>(text[i])) && digit >= 0 &&
+                        static_cast<unsigned>(digit) < radix,
+                    "a number with more than digits");
+            value = value * radix + static_cast<unsigned>(digit);
+        }
+        require(text.size() > digits && value == *read.value, "a number of another value");
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "0X%x", *read.value);
+        require(cli::readNumber(std::to_string(*read.value), *range).value == read.value &&
+                    cli::readNumber("0" + std::to_string(*read.value), *range).value ==
+                        read.value &&
+                    cli::readNumber(hex, *range).value == read.value,
+                "a number does not round trip");
+    }
 }
 
 void checkRom(const std::string& text) {
@@ -73,6 +129,12 @@ void checkPlaced(const std::string& text) {
     const cli::PlacedInput placed = cli::parsePlacedInput(text);
     if (!placed.at) {
         require(placed.path == text, "a name cut without an address");
+        const std::size_t sign = text.rfind('@');
+        require(
+            placed.wrong.empty() ||
+                (sign != std::string::npos &&
+                 placed.wrong == cli::readNumber(text.substr(sign + 1), cli::kAddressRange).wrong),
+            "a placed input refused for another reason");
         return;
     }
     require(!placed.path.empty() && text.compare(0, placed.path.size(), placed.path) == 0 &&
@@ -109,16 +171,51 @@ void checkNames(const std::string& text) {
     require(!utf8 || parsed.get<std::string>() == text, "a UTF-8 name changed in JSON");
 }
 
+// A command line of the words the text holds, split at spaces and NULs,
+// through the options convert, split and join take: the parser takes it or
+// says why not, and any value it takes lies in its option's range.
+void checkCommandLine(const std::string& text) {
+    std::vector<std::string> words;
+    std::string word;
+    for (const char c : text + ' ') {
+        if (c != ' ' && c != '\0') {
+            word += c;
+        } else if (!word.empty()) {
+            words.push_back(word);
+            word.clear();
+        }
+    }
+    CLI::App app("fuzz");
+    cli::ConvertSettings settings;
+    int lanes = 2, width = 1;
+    cli::addConversionOptions(app, settings);
+    cli::addLaneShape(app, lanes, width, "lanes");
+    app.allow_extras();
+    std::reverse(words.begin(), words.end()); // as CLI11 takes them
+    try {
+        app.parse(words);
+    } catch (const CLI::ParseError&) {
+        return;
+    }
+    require(!settings.recordBytes || (*settings.recordBytes >= 1 && *settings.recordBytes <= 255),
+            "--record-bytes out of range");
+    require(!settings.swap || *settings.swap == 2 || *settings.swap == 4, "--swap out of range");
+    require((lanes == 2 || lanes == 4) && (width == 1 || width == 2),
+            "--lanes or --width out of range");
+    for (const Span& crop : settings.crops) require(crop.first <= crop.last, "a crop backwards");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    checkAddress(text);
+    checkNumber(text);
     checkRom(text);
     checkChecksum(text);
     checkSpan(text);
     checkPlaced(text);
     checkDescriptor(text);
     checkNames(text);
+    checkCommandLine(text);
     return 0;
 }
