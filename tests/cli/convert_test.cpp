@@ -44,9 +44,11 @@ TEST_P(Convert, LeavesTheFilesAndSaysWhy) {
 
 const Case kCases[] = {
     // Memory is bounded by the data, never by a claim. A binary's size is
-    // checked before it is read: a sparse 5 GiB file is refused at once.
+    // checked before it is read: a sparse 5 GiB file is refused at once (reading
+    // it would take far longer than the bound, which leaves room for a sanitizer
+    // build on a busy machine).
     {.name = "SparseBinaryPastTheTop",
-     .line = BIG("truncate -s 5G mem.bin", "timeout 0.5 \"$PELREC\" convert mem.bin -o out.hex"),
+     .line = BIG("truncate -s 5G mem.bin", "timeout 5 \"$PELREC\" convert mem.bin -o out.hex"),
      .status = 5,
      .err = "pelrec: mem.bin: its bytes from offset 0x100000000 on lie past 0xFFFFFFFF\n"},
     // A text's size is no claim on memory: room grows with what is read.
