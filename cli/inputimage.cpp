@@ -19,62 +19,80 @@ namespace {
 // The warnings a lenient read shows of its damage; a count tells the rest.
 constexpr std::size_t kShownWarnings = 5;
 
-// Tells the input's damage: every line as an error under --strict, else the
-// first few as warnings, once the input is read (a text of no records says
-// only that), and a count of the rest. Other reports pass as they are.
+// Counts the input's damage into the tally and tells it: every line as an
+// error under --strict, else the first few as warnings, once the input is read
+// (a text of no records says only that), and a count of the rest; a quiet read
+// tells none of it. Other reports pass as they are.
 class DamageReports : public Diagnostics {
   public:
     // damaged: what the count of the rest calls them, "damaged lines" in a text.
-    DamageReports(const std::string& name, bool strict, bool quiet, const char* damaged)
-        : name_(name), strict_(strict), quiet_(quiet), damaged_(damaged),
-          complaints_(name, strict) {}
+    DamageReports(const std::string& name, const InputOptions& options, const char* damaged,
+                  DamageTally& tally)
+        : name_(name), strict_(options.strict), quiet_(options.quiet), damaged_(damaged),
+          complaints_(name, options.strict), tally_(tally) {}
 
     void report(const Diagnostic& diagnostic) override {
-        if (isDamage(diagnostic.kind))
+        if (isDamage(diagnostic.kind)) {
+            tally_.count(diagnostic.kind);
             tell(diagnostic.line, diagnostic.what);
-        else
+        } else {
             complaints_.report(diagnostic);
+        }
     }
-    // A damaged line or stretch of the input.
-    void tell(std::size_t line, const std::string& what) {
-        ++told_;
-        if (strict_)
-            complain(name_, line, what);
-        else if (told_ <= kShownWarnings)
-            shown_.push_back({line, "warning: " + what});
+    // Bytes the input set twice to different values, the later at line.
+    void overlap(std::size_t line, const std::string& what) {
+        ++tally_.overlaps;
+        tell(line, what);
     }
     // The warnings kept back, and the count where some were left out.
     void finish() const {
         for (const auto& [line, what] : shown_) complain(name_, line, what);
-        if (!strict_ && told_ > kShownWarnings)
+        if (!strict_ && !quiet_ && tally_.total() > kShownWarnings)
             complain(name_, 0,
-                     "warning: " + std::to_string(told_) + " " + damaged_ +
+                     "warning: " + std::to_string(tally_.total()) + " " + damaged_ +
                          " in all; check lists every one, --strict refuses them");
     }
-    std::size_t told() const { return told_; }
 
   private:
+    // A damaged line or stretch of the input, the tally already counting it.
+    void tell(std::size_t line, const std::string& what) {
+        if (quiet_) return;
+        if (strict_)
+            complain(name_, line, what);
+        else if (tally_.total() <= kShownWarnings)
+            shown_.push_back({line, "warning: " + what});
+    }
+
     const std::string& name_;
     bool strict_;
     bool quiet_;
     const char* damaged_;
     Complaints complaints_;
-    std::size_t told_ = 0;
+    DamageTally& tally_;
     std::vector<std::pair<std::size_t, std::string>> shown_;
 };
 
+void countType(std::vector<RecordCount>& byType, int type) {
+    auto at = std::lower_bound(byType.begin(), byType.end(), type,
+                               [](const RecordCount& r, int t) { return r.type < t; });
+    if (at == byType.end() || at->type != type) at = byType.insert(at, {type, 0});
+    ++at->count;
+}
+
 // Hands each record to the image's builder and to the second taker, and counts
-// the records of the format.
+// the records by type and those of the format.
 class BothTakers {
   public:
-    BothTakers(ImageBuilder& builder, RecordTaker* also) : builder_(builder), also_(also) {}
+    BothTakers(ImageBuilder& builder, RecordTaker* also, InputRead& read)
+        : builder_(builder), also_(also), read_(read) {}
 
     Result start() {
         if (also_ != nullptr && also_->start() != kOk) also_ = nullptr;
         return builder_.start();
     }
     template <class Record> Result take(const Record& record) {
-        if (known(record)) ++records_;
+        countType(read_.byType, typeOf(record));
+        if (known(record)) ++read_.records;
         if (also_ != nullptr && also_->take(record) != kOk) also_ = nullptr;
         return builder_.take(record);
     }
@@ -82,15 +100,17 @@ class BothTakers {
         if (also_ != nullptr && also_->finish() != kOk) also_ = nullptr;
         return builder_.finish();
     }
-    std::size_t records() const { return records_; }
 
   private:
     static bool known(const IntelRecord&) { return true; }
     static bool known(const SRecord& record) { return record.known(); } // a letter type is none
+    static int typeOf(const IntelRecord& record) { return record.type; }
+    // Each letter apart: all of them read as type 9 and up.
+    static int typeOf(const SRecord& record) { return record.code; }
 
     ImageBuilder& builder_;
     RecordTaker* also_;
-    std::size_t records_ = 0;
+    InputRead& read_;
 };
 
 int exitFor(Result result) {
@@ -112,9 +132,8 @@ Result readRecords(InFile& in, const InputOptions& options, DamageReports& repor
                    RecordTaker* also, InputRead& read) {
     Reader reader(in, typename Reader::Decoder(options.base), &reports);
     ImageBuilder builder(image, {options.file, options.base, options.crops, &reports});
-    BothTakers both(builder, also);
+    BothTakers both(builder, also, read);
     const Result result = readInto(reader, both);
-    read.records = both.records();
     read.wrapped = builder.wrapped();
     return result;
 }
@@ -128,11 +147,11 @@ void tellOverlaps(const Image& image, std::uint32_t file, DamageReports& reports
         if (!c.withinInput() || c.later.file != file) continue;
         const std::string span = addressText(c.first) + "-" + addressText(c.last);
         if (format == Format::Elf)
-            reports.tell(0, span + " of section " + std::to_string(c.later.line) +
-                                " already set by section " + std::to_string(c.earlier.line));
+            reports.overlap(0, span + " of section " + std::to_string(c.later.line) +
+                                   " already set by section " + std::to_string(c.earlier.line));
         else
-            reports.tell(c.later.line, span + " already set by " + escaped(name) + ":" +
-                                           std::to_string(c.earlier.line));
+            reports.overlap(c.later.line, span + " already set by " + escaped(name) + ":" +
+                                              std::to_string(c.earlier.line));
     }
 }
 
@@ -169,6 +188,29 @@ Result readAs(Format format, InFile& in, const InputOptions& options, DamageRepo
 
 } // namespace
 
+void DamageTally::count(Kind kind) {
+    switch (kind) {
+    case Kind::Checksum:
+        ++checksums;
+        break;
+    case Kind::NotARecord:
+        ++notRecords;
+        break;
+    case Kind::ShortRecord:
+        ++shortRecords;
+        break;
+    case Kind::LineEnd:
+    case Kind::AfterEnd:
+    case Kind::AfterSum:
+        ++lineEnds;
+        break;
+    case Kind::Address:
+    case Kind::Size:
+    case Kind::Content:
+        break;
+    }
+}
+
 std::string addressText(std::uint64_t address) {
     char text[24];
     std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(address));
@@ -190,8 +232,8 @@ InputRead readInput(Source& source, const std::string& path, const InputOptions&
     InputRead read;
     read.format = formatOf(source, path, options.from);
     const std::string& name = source.name();
-    DamageReports reports(name, options.strict, options.quiet,
-                          read.format == Format::Elf ? "overlaps" : "damaged lines");
+    DamageReports reports(name, options, read.format == Format::Elf ? "overlaps" : "damaged lines",
+                          read.damage);
     if (!withinLimit(source, read.format)) {
         read.status = kExitFile;
         return read;
@@ -232,8 +274,7 @@ InputRead readInput(Source& source, const std::string& path, const InputOptions&
     }
     tellOverlaps(image, options.file, reports, name, read.format);
     reports.finish();
-    read.damaged = reports.told();
-    if (options.strict && read.damaged != 0) read.status = kExitDamage;
+    if (options.strict && read.damage.total() != 0) read.status = kExitDamage;
     return read;
 }
 

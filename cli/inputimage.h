@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: MIT
 // One input of the command read into the sparse image: its format told once
 // (as named, else as its readers tell, else by its extension, else binary),
-// then read in one pass through that format's one reader or builder. Damage
-// is told on standard error as the command tells it: each line an error under
-// --strict (and the input refused), else a few warnings and a count.
+// then read in one pass through that format's one reader or builder, which
+// also tallies its records by type and its damage by kind: info takes all it
+// shows from that one read. Damage is told on standard error as the command
+// tells it: each line an error under --strict (and the input refused), else a
+// few warnings and a count; a quiet read (info's) only counts it.
 #ifndef PELREC_CLI_INPUTIMAGE_H
 #define PELREC_CLI_INPUTIMAGE_H
 
 #include "cli/inputformat.h"
 #include "cli/source.h"
+#include "formats/diagnostics.h"
 #include "formats/intelhex.h"
 #include "formats/results.h"
 #include "formats/srecord.h"
@@ -33,6 +36,30 @@ struct InputOptions {
     bool quiet = false;      // damage and a text without records not told (info counts them)
 };
 
+// How many records of one type were read: the Intel type byte, or the
+// S-record's type character ('0' ... '9', or the letter of a line of a type the
+// format does not have).
+struct RecordCount {
+    int type;
+    std::size_t count;
+};
+
+// The damage a read found, by kind.
+struct DamageTally {
+    std::size_t checksums = 0;    // records whose checksum is not their bytes'
+    std::size_t notRecords = 0;   // lines neither blank nor records, passed over
+    std::size_t shortRecords = 0; // records that end before their fields do
+    // A CR without LF, text after the Ctrl-Z that ends the input or after a
+    // record's checksum.
+    std::size_t lineEnds = 0;
+    std::size_t overlaps = 0; // runs of bytes the input set twice to different values
+
+    std::size_t total() const {
+        return checksums + notRecords + shortRecords + lineEnds + overlaps;
+    }
+    void count(Kind kind);
+};
+
 // A second taker of a text input's records, in the reader's order: the
 // library's own conversion, writing what the exports would. Once a call does
 // not return kOk it is called no more; the image is built on regardless.
@@ -50,15 +77,17 @@ struct InputRead {
     // reason is told already.
     int status = 0;
     Format format = Format::Binary;
-    std::size_t records = 0; // records of the text format read
-    std::size_t damaged = 0; // damaged lines and bytes set twice inside the input
+    std::size_t records = 0;         // records of the text format read
+    std::vector<RecordCount> byType; // every record read, lowest type first
+    DamageTally damage;
     // A type 02 record ran past its 64 KiB segment and went on at its start,
     // where the library's conversions put it on: their text is not the image's.
     bool wrapped = false;
 };
 
 // Reads the source (opened from path, which names its extension) into the
-// image. A text input in which no record is read is refused (status 3).
+// image. A text input in which no record is read is refused (status 3); its
+// tally is kept all the same.
 InputRead readInput(Source& source, const std::string& path, const InputOptions& options,
                     Image& image, RecordTaker* also = nullptr);
 

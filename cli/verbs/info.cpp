@@ -10,7 +10,6 @@
 #include "cli/standardoutput.h"
 #include "cli/verbs/sharedoptions.h"
 #include "cli/verbs/verbs.h"
-#include "formats/scan.h"
 #include "image/imageops.h"
 
 #include <cstdio>
@@ -40,100 +39,107 @@ std::string typeName(Format format, int type) {
 
 // The ROM sizes a binary output may take that cannot hold all of the data: the
 // smallest of the others is the one convert chooses.
-std::vector<const char*> tooSmall(const Summary& summary) {
+std::vector<const char*> tooSmall(const Image& image) {
+    const std::optional<Span> span = extent(image);
+    const std::uint64_t end = span ? std::uint64_t{span->last} + 1 : 0;
     std::vector<const char*> names;
     for (const CommandRom& rom : kCommandRoms)
-        if (summary.end() > rom.bytes) names.push_back(rom.name);
+        if (end > rom.bytes) names.push_back(rom.name);
     return names;
 }
 
-std::string hexAddress(std::uint64_t address) {
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%05llX", static_cast<unsigned long long>(address));
-    return text;
+bool ofRecords(Format format) {
+    return format == Format::Intel || format == Format::Motorola;
 }
 
-void printText(const std::string& name, Format format, const Summary& summary,
-               const std::optional<Sums>& sums) {
-    std::string text = escaped(name) + ": " + formatInfo(format).title + "\n";
-    const bool ofRecords = format == Format::Intel || format == Format::Motorola;
-    if (ofRecords) {
+std::uint64_t totalBytes(const Image& image) {
+    std::uint64_t total = 0;
+    for (const Range& range : image.ranges()) total += range.size();
+    return total;
+}
+
+// What info shows of one input, all from its one read: the records and the
+// damage as the read tallied them, the ranges and the start address from the
+// image it built.
+struct Shown {
+    const std::string& name;
+    const InputRead& read;
+    const Image& image;
+    std::optional<Sums> sums;
+};
+
+void printText(const Shown& shown) {
+    const Format format = shown.read.format;
+    const DamageTally& damage = shown.read.damage;
+    std::string text = escaped(shown.name) + ": " + formatInfo(format).title + "\n";
+    if (ofRecords(format)) {
         std::string records;
-        for (const auto& [type, count] : summary.records)
+        for (const auto& [type, count] : shown.read.byType)
             records += (records.empty() ? "" : ", ") + typeName(format, type) + " x" +
                        std::to_string(count);
         text += "  records: " + (records.empty() ? std::string("none") : records) + "\n";
     }
+    const std::optional<std::uint32_t> start = shown.image.start();
     if (format != Format::Binary)
-        text += "  start: " + (summary.start ? addressText(*summary.start) : "none") + "\n";
-    for (const DataRange& range : summary.ranges)
-        text += "  " + hexAddress(range.first) + "-" + hexAddress(range.last) + "  " +
-                std::to_string(range.bytes()) + " bytes\n";
-    text += "  total: " + std::to_string(summary.total) + " bytes\n";
-    if (ofRecords)
-        text += "  wrong checksums: " + std::to_string(summary.checksums) +
-                "\n  skipped lines: " + std::to_string(summary.skipped) +
-                "\n  short records: " + std::to_string(summary.shortRecords) +
-                "\n  overlaps: " + std::to_string(summary.overlaps) + "\n";
-    if (sums) {
-        char line[80];
-        std::snprintf(line, sizeof line, "  sums: sum8 0x%02X, sum16 0x%04X, crc32 0x%08X\n",
-                      unsigned{sums->sum8}, unsigned{sums->sum16}, unsigned{sums->crc32});
-        text += line;
+        text += "  start: " + (start ? addressText(*start) : "none") + "\n";
+    for (const Range& range : shown.image.ranges())
+        text += "  " + hexText(range.first, 5) + "-" + hexText(range.last, 5) + "  " +
+                std::to_string(range.size()) + " bytes\n";
+    text += "  total: " + std::to_string(totalBytes(shown.image)) + " bytes\n";
+    if (ofRecords(format))
+        text += "  wrong checksums: " + std::to_string(damage.checksums) +
+                "\n  skipped lines: " + std::to_string(damage.notRecords) +
+                "\n  short records: " + std::to_string(damage.shortRecords) +
+                "\n  overlaps: " + std::to_string(damage.overlaps) + "\n";
+    if (shown.sums) {
+        const Sums& sums = *shown.sums;
+        text += "  sums: sum8 " + hexText(sums.sum8, 2) + ", sum16 " + hexText(sums.sum16, 4) +
+                ", crc32 " + hexText(sums.crc32, 8) + "\n";
     }
     std::string small;
-    for (const char* size : tooSmall(summary))
+    for (const char* size : tooSmall(shown.image))
         small += std::string(small.empty() ? "" : " ") + size;
     text += "  ROM too small: " + (small.empty() ? std::string("none") : small) + "\n";
     print(text);
 }
 
-void printJson(const std::string& name, Format format, const Summary& summary,
-               const std::optional<Sums>& sums) {
-    std::string json = "{\"file\":" + jsonString(name) + ",\"format\":\"" +
+void printJson(const Shown& shown) {
+    const Format format = shown.read.format;
+    const DamageTally& damage = shown.read.damage;
+    std::string json = "{\"file\":" + jsonString(shown.name) + ",\"format\":\"" +
                        formatInfo(format).name + "\",\"records\":{";
     bool first = true;
-    for (const auto& [type, count] : summary.records) {
+    for (const auto& [type, count] : shown.read.byType) {
         json += (first ? "\"" : ",\"") + typeName(format, type) + "\":" + std::to_string(count);
         first = false;
     }
     json += "},\"ranges\":[";
     first = true;
-    for (const DataRange& range : summary.ranges) {
+    for (const Range& range : shown.image.ranges()) {
         json += std::string(first ? "" : ",") + "{\"first\":" + std::to_string(range.first) +
                 ",\"last\":" + std::to_string(range.last) +
-                ",\"bytes\":" + std::to_string(range.bytes()) + "}";
+                ",\"bytes\":" + std::to_string(range.size()) + "}";
         first = false;
     }
-    json += "],\"start\":" + (summary.start ? std::to_string(*summary.start) : "null") +
-            ",\"total\":" + std::to_string(summary.total) +
-            ",\"wrong_checksums\":" + std::to_string(summary.checksums) +
-            ",\"skipped_lines\":" + std::to_string(summary.skipped) +
-            ",\"short_records\":" + std::to_string(summary.shortRecords) +
-            ",\"overlaps\":" + std::to_string(summary.overlaps) + ",\"rom_too_small\":[";
+    const std::optional<std::uint32_t> start = shown.image.start();
+    json += "],\"start\":" + (start ? std::to_string(*start) : "null") +
+            ",\"total\":" + std::to_string(totalBytes(shown.image)) +
+            ",\"wrong_checksums\":" + std::to_string(damage.checksums) +
+            ",\"skipped_lines\":" + std::to_string(damage.notRecords) +
+            ",\"short_records\":" + std::to_string(damage.shortRecords) +
+            ",\"overlaps\":" + std::to_string(damage.overlaps) + ",\"rom_too_small\":[";
     first = true;
-    for (const char* size : tooSmall(summary)) {
+    for (const char* size : tooSmall(shown.image)) {
         json += std::string(first ? "\"" : ",\"") + size + "\"";
         first = false;
     }
     json += "]";
-    if (sums)
-        json += ",\"sum8\":" + std::to_string(sums->sum8) +
-                ",\"sum16\":" + std::to_string(sums->sum16) +
-                ",\"crc32\":" + std::to_string(sums->crc32);
+    if (shown.sums)
+        json += ",\"sum8\":" + std::to_string(shown.sums->sum8) +
+                ",\"sum16\":" + std::to_string(shown.sums->sum16) +
+                ",\"crc32\":" + std::to_string(shown.sums->crc32);
     json += "}\n";
     print(json);
-}
-
-// An ELF file's ranges and start address, from its image.
-Summary summaryOf(const Image& image) {
-    Summary summary;
-    for (const Range& r : image.ranges()) {
-        summary.ranges.push_back({r.first, r.last});
-        summary.total += r.size();
-    }
-    summary.start = image.start();
-    return summary;
 }
 
 // The sums of the binary output convert would write: the ROM given, else the
@@ -147,54 +153,29 @@ std::optional<Sums> sumsFor(const Image& image, const InfoSettings& settings) {
     return sumsOf(image, 0, *rom, settings.fill.value_or(0xFF));
 }
 
-// Scans each file in turn; a file that cannot be read is told and the rest go on.
-template <class Use> int scanFiles(const InfoSettings& settings, bool tellDamage, Use use) {
+// Reads one input once, through its format's reader into an image and a tally,
+// and shows what it holds. Its damage is counted, not told. A text in which no
+// record is read is shown too: its lines are what info is asked about.
+int showFile(const std::string& path, const InfoSettings& settings) {
+    std::optional<Source> source = Source::open(path);
+    if (!source) return kExitFile;
+    Image image;
+    const InputRead read = readInput(*source, path, {settings.from, 0, {}, 0, false, true}, image);
+    const bool noRecord = read.status == kExitDamage && ofRecords(read.format) && read.records == 0;
+    if (read.status != kExitOk && !noRecord) return read.status;
+    const Shown shown{source->name(), read, image, sumsFor(image, settings)};
+    (settings.json ? printJson : printText)(shown);
+    return kExitOk;
+}
+
+// Each file in turn; a file that cannot be read is told and the rest go on.
+int infoFiles(const InfoSettings& settings) {
     int status = kExitOk;
     for (const std::string& path : settings.files) {
-        std::optional<Source> source = Source::open(path);
-        if (!source) {
-            if (status == kExitOk) status = kExitFile;
-            continue;
-        }
-        const Format format = formatOf(*source, path, settings.from);
-        // Read twice: by records, and into the image for its sums.
-        if (!source->rereadable() && !source->hold(kMaxHeldStream)) {
-            if (status == kExitOk) status = kExitFile;
-            continue;
-        }
-        Complaints complaints(source->name(), true);
-        InFile in = source->read(readMode(format));
-        Summary summary = scan(in, format, tellDamage ? &complaints : nullptr);
-        if (in.failed()) {
-            complain(source->name(), 0, "cannot be read to its end");
-            if (status == kExitOk) status = kExitFile;
-            continue;
-        }
-        Image image;
-        const InputRead read = readInput(*source, path, {format, 0, {}, 0, false, true}, image);
-        // What the image cannot hold (ELF that is none, data past the top, a
-        // file too large for memory) is told and no summary; a text's damage
-        // is the summary's to count.
-        if (read.status != kExitOk && (format == Format::Elf || read.status != kExitDamage)) {
-            if (status == kExitOk) status = read.status;
-            continue;
-        }
-        if (format == Format::Elf) summary = summaryOf(image);
-        // One input: every conflict is bytes its own records set twice.
-        summary.overlaps = image.conflicts().size();
-        const int done = use(source->name(), format, summary, sumsFor(image, settings));
+        const int done = showFile(path, settings);
         if (status == kExitOk) status = done;
     }
     return status;
-}
-
-int infoFiles(const InfoSettings& settings) {
-    return scanFiles(settings, false,
-                     [&](const std::string& name, Format format, const Summary& s,
-                         const std::optional<Sums>& sums) {
-                         (settings.json ? printJson : printText)(name, format, s, sums);
-                         return kExitOk;
-                     });
 }
 
 } // namespace

@@ -44,6 +44,58 @@ const Case kCases[] = {
             // The 128 KiB binary convert writes, as Python sums it.
             "  sums: sum8 0x96, sum16 0xEC96, crc32 0x814300F0\n"
             "  ROM too small: 16k 32k 64k\n"},
+    // info counts an input's damage in its summary and does not also tell it
+    // on standard error: not the warnings convert shows, nor their count past
+    // the first few, nor that a text holds no record.
+    // The sums are Python's of the 16 KiB binary convert writes.
+    {.name = "InfoCountsDamageWithoutTellingIt",
+     .line = "pelrec info damaged.hex",
+     .out = "damaged.hex: Intel HEX\n"
+            "  records: 00 x2, 01 x1, 02 x1\n"
+            "  start: none\n"
+            "  0x00000-0x00022  35 bytes\n"
+            "  total: 35 bytes\n"
+            "  wrong checksums: 1\n"
+            "  skipped lines: 1\n"
+            "  short records: 1\n"
+            "  overlaps: 0\n"
+            "  sums: sum8 0x68, sum16 0xAD68, crc32 0x75FC6DFD\n"
+            "  ROM too small: none\n"},
+    {.name = "InfoCountsMoreDamageThanConvertShows",
+     .line = "pelrec info many.hex",
+     .out = "many.hex: Intel HEX\n"
+            "  records: 00 x4, 01 x1\n"
+            "  start: none\n"
+            "  0x00000-0x00001  2 bytes\n"
+            "  total: 2 bytes\n"
+            "  wrong checksums: 1\n"
+            "  skipped lines: 3\n"
+            "  short records: 1\n"
+            "  overlaps: 1\n"
+            "  sums: sum8 0x87, sum16 0xBE87, crc32 0x29779440\n"
+            "  ROM too small: none\n",
+     .files = {{"many.hex",
+                ":0100000042BE\n:0100010042BC\nx\ny\nz\n:01000200\n:0100000043BC\n:00000001FF\n"}}},
+    {.name = "InfoCountsTheLinesOfATextWithoutARecord",
+     .line = "pelrec info notes.hex",
+     .out = "notes.hex: Intel HEX\n"
+            "  records: none\n"
+            "  start: none\n"
+            "  total: 0 bytes\n"
+            "  wrong checksums: 0\n"
+            "  skipped lines: 2\n"
+            "  short records: 0\n"
+            "  overlaps: 0\n"
+            "  sums: sum8 0x00, sum16 0xC000, crc32 0x690B37D3\n"
+            "  ROM too small: none\n"},
+    {.name = "InfoAsJsonCountsDamageInSRecordsWithoutTellingIt",
+     .line = "pelrec info --json damaged.s19",
+     .out = "{\"file\":\"damaged.s19\",\"format\":\"mot\",\"records\":{\"S0\":1,\"S1\":2,\"S9\":1},"
+            "\"ranges\":[{\"first\":0,\"last\":3,\"bytes\":4}],\"start\":null,\"total\":4,"
+            "\"wrong_checksums\":1,\"skipped_lines\":0,\"short_records\":1,\"overlaps\":0,"
+            "\"rom_too_small\":[],\"sum8\":14,\"sum16\":48142,\"crc32\":4191502347}\n",
+     .files = {{"damaged.s19",
+                "S00600004844521B\nS107000001020304EF\nS1070000010203\nS9030000FC\n"}}},
     {.name = "MissingFileIsToldAndTheRestGoOn",
      .line = "pelrec info nothing.hex pattern40.hex",
      .status = 1,
@@ -89,6 +141,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, ReportLines, ::testing::ValuesIn(kCases), rowNam
 TEST_F(Report, InfoAsJsonHoldsTheSame) {
     const Ran run = sh(dir, "pelrec info --json two-ranges.hex damaged.hex pattern40.bin");
     ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, ""); // the damage is counted, not also told
     std::vector<nlohmann::json> objects;
     std::size_t at = 0;
     for (std::size_t end; (end = run.out.find('\n', at)) != std::string::npos; at = end + 1)
@@ -126,6 +179,7 @@ TEST_F(Report, InfoOfABinaryStreamCountsItsBytes) {
     const Ran file = sh(dir, "head -c 20000 /dev/zero >z.bin && pelrec info z.bin");
     const Ran stream = sh(dir, "head -c 20000 /dev/zero | pelrec info --from bin -");
     EXPECT_EQ(stream.status, 0) << stream.err;
+    EXPECT_EQ(file.err + stream.err, "");
     EXPECT_EQ(stream.out, "standard input" + file.out.substr(file.out.find(':')));
     EXPECT_NE(file.out.find("  total: 20000 bytes\n"), std::string::npos) << file.out;
 }
@@ -137,6 +191,7 @@ TEST_F(Report, InfoCountsEachSRecordTypeUnderItsOwnKey) {
                                    "Sa030000FC\nSA030000FC\nS9030000FC\n");
     const Ran run = sh(dir, "pelrec info --json letters.mot");
     ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
     const nlohmann::json info = nlohmann::json::parse(run.out);
     EXPECT_EQ(member(info, "records"),
               nlohmann::json({{"S0", 1}, {"S1", 1}, {"S9", 1}, {"SA", 2}, {"SQ", 1}, {"Sa", 1}}));
@@ -198,12 +253,14 @@ TEST_P(Overlaps, InfoCountsThem) {
     writeFile(dir / c.file, c.records);
     const Ran text = sh(dir, std::string("pelrec info ") + c.file);
     EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(text.err, "");
     EXPECT_NE(
         text.out.find("\n  short records: 0\n  overlaps: " + std::to_string(c.overlaps) + "\n"),
         std::string::npos)
         << text.out;
     const Ran json = sh(dir, std::string("pelrec info --json ") + c.file);
     ASSERT_EQ(json.status, 0) << json.err;
+    EXPECT_EQ(json.err, "");
     EXPECT_EQ(member(nlohmann::json::parse(json.out), "overlaps"), c.overlaps);
 }
 
@@ -213,6 +270,7 @@ INSTANTIATE_TEST_SUITE_P(Files, Overlaps, ::testing::ValuesIn(kOverlapCases), ro
 TEST_F(Report, InfoShowsTheStartAddress) {
     const Ran run = sh(dir, "pelrec info flash.mot && pelrec info --json flash.mot");
     ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
     EXPECT_NE(run.out.find("\n  start: 0x8000000\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("\"start\":134217728,"), std::string::npos) << run.out;
 }
