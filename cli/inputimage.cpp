@@ -29,7 +29,7 @@ class DamageReports : public Diagnostics {
     DamageReports(const std::string& name, const InputOptions& options, const char* damaged,
                   DamageTally& tally)
         : name_(name), strict_(options.strict), quiet_(options.quiet), damaged_(damaged),
-          complaints_(name, options.strict), tally_(tally) {}
+          complaints_(name, options.strict), tally_(tally), also_(options.damage) {}
 
     void report(const Diagnostic& diagnostic) override {
         if (isDamage(diagnostic.kind)) {
@@ -56,6 +56,7 @@ class DamageReports : public Diagnostics {
   private:
     // A damaged line or stretch of the input, the tally already counting it.
     void tell(std::size_t line, const std::string& what) {
+        if (also_ != nullptr) also_->report({line, Severity::Warning, Kind::NotARecord, what});
         if (quiet_) return;
         if (strict_)
             complain(name_, line, what);
@@ -69,6 +70,7 @@ class DamageReports : public Diagnostics {
     const char* damaged_;
     Complaints complaints_;
     DamageTally& tally_;
+    Diagnostics* also_;
     std::vector<std::pair<std::size_t, std::string>> shown_;
 };
 

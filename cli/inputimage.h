@@ -34,6 +34,8 @@ struct InputOptions {
     std::uint32_t file = 0;  // Origin::file of every byte: the input's place in a merge
     bool strict = false;     // damage refuses the input (status 3) instead of a warning
     bool quiet = false;      // damage and a text without records not told (info counts them)
+    // Also told every damaged line and overlap, by its line and words (info's map).
+    Diagnostics* damage = nullptr;
 };
 
 // How many records of one type were read: the Intel type byte, or the

@@ -265,4 +265,25 @@ Result buildFromElf(Image& image, InFile& in, const BuildOptions& options,
     return builder.finish();
 }
 
+std::vector<std::string> elfSectionNames(InFile& in) {
+    std::vector<char> bytes;
+    bool tooLarge = false;
+    if (!readAll(in, bytes, kMaxElfBytes, tooLarge) || tooLarge) return {};
+    if (elf_version(EV_CURRENT) == EV_NONE) return {};
+    const ElfHandle elf(elf_memory(bytes.data(), bytes.size()));
+    GElf_Ehdr header;
+    if (!elf || elf_kind(elf.get()) != ELF_K_ELF || gelf_getehdr(elf.get(), &header) == nullptr ||
+        !sectionTableWhole(header, bytes.size()))
+        return {};
+    std::vector<std::string> names;
+    for (Elf_Scn* scn = nullptr; (scn = elf_nextscn(elf.get(), scn)) != nullptr;) {
+        GElf_Shdr section;
+        const std::size_t index = elf_ndxscn(scn);
+        if (gelf_getshdr(scn, &section) == nullptr) continue;
+        if (names.size() <= index) names.resize(index + 1);
+        names[index] = nameOf(elf.get(), section);
+    }
+    return names;
+}
+
 } // namespace pelrec

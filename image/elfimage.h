@@ -47,6 +47,10 @@ constexpr std::uint64_t kMaxElfBytes = std::uint64_t{1} << 30;
 Result buildFromElf(Image& image, InFile& in, const BuildOptions& options,
                     const SectionChoice& sections = {});
 
+// The names of an ELF file's sections by their index, the Origin::line of the
+// bytes buildFromElf puts; empty where the file cannot be read as one.
+std::vector<std::string> elfSectionNames(InFile& in);
+
 } // namespace pelrec
 
 #endif

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // info: what each file holds, in words or as JSON.
 #include "cli/exits.h"
+#include "cli/htmlreport.h"
 #include "cli/inputformat.h"
 #include "cli/inputimage.h"
 #include "cli/json.h"
@@ -23,6 +24,8 @@ namespace {
 struct InfoSettings {
     std::optional<Format> from;
     bool json = false;
+    bool html = false;
+    std::string output;    // the page's, with --html
     std::uint32_t rom = 0; // the sums: the binary output's ROM, 0 as convert chooses it
     std::optional<unsigned char> fill;
     std::vector<std::string> files;
@@ -68,6 +71,12 @@ struct Shown {
     std::optional<Sums> sums;
 };
 
+// "sums: sum8 0x00, sum16 0x0000, crc32 0x00000000"
+std::string sumsLine(const Sums& sums) {
+    return "sums: sum8 " + hexText(sums.sum8, 2) + ", sum16 " + hexText(sums.sum16, 4) +
+           ", crc32 " + hexText(sums.crc32, 8);
+}
+
 void printText(const Shown& shown) {
     const Format format = shown.read.format;
     const DamageTally& damage = shown.read.damage;
@@ -91,11 +100,7 @@ void printText(const Shown& shown) {
                 "\n  skipped lines: " + std::to_string(damage.notRecords) +
                 "\n  short records: " + std::to_string(damage.shortRecords) +
                 "\n  overlaps: " + std::to_string(damage.overlaps) + "\n";
-    if (shown.sums) {
-        const Sums& sums = *shown.sums;
-        text += "  sums: sum8 " + hexText(sums.sum8, 2) + ", sum16 " + hexText(sums.sum16, 4) +
-                ", crc32 " + hexText(sums.crc32, 8) + "\n";
-    }
+    if (shown.sums) text += "  " + sumsLine(*shown.sums) + "\n";
     std::string small;
     for (const char* size : tooSmall(shown.image))
         small += std::string(small.empty() ? "" : " ") + size;
@@ -168,8 +173,22 @@ int showFile(const std::string& path, const InfoSettings& settings) {
     return kExitOk;
 }
 
+// The memory map page of one file, or of two side by side.
+int infoPage(const InfoSettings& settings) {
+    HtmlReport report{settings.from, settings.files, settings.output, {}, 0xFF, {}};
+    if (settings.rom != 0) report.romEnd = settings.rom;
+    report.fill = settings.fill.value_or(0xFF);
+    report.sums = [&settings](const Image& image) {
+        const std::optional<Sums> sums = sumsFor(image, settings);
+        return sums ? sumsLine(*sums) : std::string();
+    };
+    return writeHtmlReport(report);
+}
+
 // Each file in turn; a file that cannot be read is told and the rest go on.
 int infoFiles(const InfoSettings& settings) {
+    if (settings.html) return infoPage(settings);
+    if (!settings.output.empty()) return usageError("", "-o names the page of --html");
     int status = kExitOk;
     for (const std::string& path : settings.files) {
         const int done = showFile(path, settings);
@@ -192,6 +211,15 @@ Verb addInfo(CLI::App& app) {
                        "One JSON object per file: file, format, records (count by type), ranges "
                        "(first, last, bytes), start (null when none), total, wrong_checksums, "
                        "skipped_lines, short_records, rom_too_small");
+    infoVerb
+        ->add_flag("--html", settings->html,
+                   "Write a memory map of FILE as one HTML page (no script, nothing fetched): its "
+                   "ranges, gaps, start address, sums and damage; of two FILEs side by side, with "
+                   "what only one holds and where both differ")
+        ->excludes("--json");
+    infoVerb
+        ->add_option("-o,--output", settings->output, "The page of --html; - is standard output")
+        ->type_name("OUTPUT");
     addRom(*infoVerb, settings->rom,
            "For the sums: the ROM of a binary output, " + romNames() +
                "; default the smallest that holds the data, as convert chooses it");

@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: MIT
+// info --html: one or two inputs read as info reads them and drawn as one
+// memory map page, written as every output of the command is.
+#ifndef PELREC_CLI_HTMLREPORT_H
+#define PELREC_CLI_HTMLREPORT_H
+
+#include "formats/formats.h"
+#include "image/image.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pelrec::cli {
+
+struct HtmlReport {
+    std::optional<Format> from;
+    std::vector<std::string> files; // one, or two drawn side by side
+    std::string output;             // "" or "-": standard output
+    std::optional<std::uint64_t> romEnd;
+    unsigned char fill = 0xFF;
+    // The sums line as info prints it for an image; empty for none.
+    std::function<std::string(const Image&)> sums;
+};
+
+// The exit status: a file that cannot be read, or no page written, is told.
+int writeHtmlReport(const HtmlReport& report);
+
+} // namespace pelrec::cli
+
+#endif
