@@ -16,4 +16,8 @@ std::string exitStatusHelp() {
     return help;
 }
 
+std::string exitStatusReference() {
+    return "Exit status: as pelrec --help lists it.";
+}
+
 } // namespace pelrec::cli

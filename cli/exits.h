@@ -34,8 +34,10 @@ inline constexpr ExitStatus kExitStatuses[] = {
     {kExitUsage, "usage error"},
 };
 
-// The table as --help ends with it: "Exit status:\n  0   done ...\n".
+// The table as pelrec --help ends with it: "Exit status:\n  0   done ...\n".
 std::string exitStatusHelp();
+// What each verb's --help ends with instead: where the table is.
+std::string exitStatusReference();
 
 } // namespace pelrec::cli
 

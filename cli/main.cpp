@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // pelrec: the library's conversions as a command, for scripts and builds.
 #include "cli/exits.h"
+#include "cli/helpformat.h"
 #include "cli/messages.h"
 #include "cli/standardoutput.h"
 #include "cli/standardstreams.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <new>
 #include <sstream>
 #include <string_view>
@@ -50,6 +52,8 @@ int main(int argc, char** argv) {
     CLI::App app("pelrec converts ROM images between raw binary, Intel HEX and Motorola "
                  "S-records.",
                  "pelrec");
+    // Before the verbs: each takes its parent's formatter when it is made.
+    app.formatter(std::make_shared<HelpFormatter>());
     app.set_version_flag("--version", "pelrec " PELGRIN_VERSION);
     // A missing or unknown command is told below, by name.
     app.require_subcommand(0, 1);
@@ -58,6 +62,7 @@ int main(int argc, char** argv) {
 
     const Verb verbs[] = {addConvert(app), addMerge(app), addSplit(app), addJoin(app),
                           addCompare(app), addInfo(app),  addCheck(app)};
+    for (const Verb& verb : verbs) verb.command->footer(exitStatusReference());
     app.allow_extras(); // the commands' own options stay strict
 
     try {

@@ -47,14 +47,10 @@ Verb addCheck(CLI::App& app) {
     const auto settings = std::make_shared<CheckSettings>();
     CLI::App* checkVerb = app.add_subcommand(
         "check", "List each damaged line of each FILE; exit 3 if there was any.");
-    addFormat(
-        *checkVerb, "--from", settings->from,
-        "Input format; else by content where it is ELF or a text format's, else by extension, "
-        "else binary");
+    addFromOption(*checkVerb, settings->from);
     checkVerb->add_option("FILE", settings->files, "Files; - is standard input")
         ->required()
         ->type_name("");
-    checkVerb->footer(exitStatusHelp());
     return {checkVerb, [settings] { return checkFiles(*settings); },
             [settings] { return settings->files; }};
 }

@@ -126,7 +126,6 @@ Verb addCompare(CLI::App& app) {
         ->required()
         ->type_name("");
     compare->add_option("B", settings->files[1], "The other file")->required()->type_name("");
-    compare->footer(exitStatusHelp());
     return {compare, [settings] { return compareFiles(*settings); },
             [settings] { return settings->files; }};
 }

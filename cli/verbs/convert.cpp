@@ -145,7 +145,9 @@ Verb addConvert(CLI::App& app) {
     const auto settings = std::make_shared<ConvertSettings>();
     CLI::App* convert = app.add_subcommand(
         "convert", "Convert each INPUT into another format, keeping every address.");
-    addConversionOptions(*convert, *settings);
+    addInputOptions(*convert, *settings);
+    addOutputOptions(*convert, *settings);
+    addSwapAndChecksum(*convert, *settings);
     convert
         ->add_option("-o,--output", settings->output,
                      "Output file, with one INPUT; - is standard output. Without it each INPUT "
@@ -154,7 +156,6 @@ Verb addConvert(CLI::App& app) {
     convert->add_option("INPUT", settings->inputs, "Input files; - is standard input")
         ->required()
         ->type_name("");
-    convert->footer(exitStatusHelp());
     return {convert, [settings] { return convertFiles(*settings); },
             [settings] { return settings->inputs; }};
 }

@@ -203,10 +203,7 @@ Verb addInfo(CLI::App& app) {
     const auto settings = std::make_shared<InfoSettings>();
     CLI::App* infoVerb =
         app.add_subcommand("info", "Show each FILE's format, records, address ranges and damage.");
-    addFormat(
-        *infoVerb, "--from", settings->from,
-        "Input format; else by content where it is ELF or a text format's, else by extension, "
-        "else binary");
+    addFromOption(*infoVerb, settings->from);
     infoVerb->add_flag("--json", settings->json,
                        "One JSON object per file: file, format, records (count by type), ranges "
                        "(first, last, bytes), start (null when none), total, wrong_checksums, "
@@ -228,7 +225,6 @@ Verb addInfo(CLI::App& app) {
     infoVerb->add_option("FILE", settings->files, "Files; - is standard input")
         ->required()
         ->type_name("");
-    infoVerb->footer(exitStatusHelp());
 
     return {infoVerb, [settings] { return infoFiles(*settings); },
             [settings] { return settings->files; }};

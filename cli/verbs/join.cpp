@@ -68,10 +68,9 @@ Verb addJoin(CLI::App& app) {
     CLI::App* join = app.add_subcommand(
         "join", "Interleave byte lanes, one INPUT per lane in lane order, into one image "
                 "written to OUTPUT (split's reverse).");
-    addLaneShape(*join, settings->lanes, settings->width,
-                 "Number of lanes, 2 or 4; default the number of INPUTs");
-    addConversionOptions(*join, settings->convert);
-    dropOptions(*join, {"--from", "--base", "--crop", "--strict", "--swap", "--checksum"});
+    addLaneOptions(*join, settings->lanes, settings->width,
+                   "Number of lanes, 2 or 4; default the number of INPUTs");
+    addOutputOptions(*join, settings->convert);
     join->add_option("-o,--output", settings->convert.output, "Output file; - is standard output")
         ->required()
         ->type_name("OUTPUT");
@@ -79,7 +78,6 @@ Verb addJoin(CLI::App& app) {
                      "The lanes, in lane order; - is standard input")
         ->required()
         ->type_name("");
-    join->footer(exitStatusHelp());
     return {join, [settings] { return joinFiles(*settings); },
             [settings] { return settings->convert.inputs; }};
 }

@@ -90,7 +90,9 @@ Verb addMerge(CLI::App& app) {
     const auto settings = std::make_shared<ConvertSettings>();
     CLI::App* merge = app.add_subcommand(
         "merge", "Read the INPUTs in order into one image and write it to OUTPUT.");
-    addConversionOptions(*merge, *settings);
+    addInputOptions(*merge, *settings);
+    addOutputOptions(*merge, *settings);
+    addSwapAndChecksum(*merge, *settings);
     merge
         ->add_option_function<std::string>(
             "--overlap",
@@ -102,7 +104,7 @@ Verb addMerge(CLI::App& app) {
             "Where two inputs give one byte different values: error (status 4, the default), "
             "or keep the first or the last")
         ->check(CLI::IsMember({"error", "first", "last"}))
-        ->type_name("error|first|last");
+        ->type_name("WHICH");
     merge->add_option("-o,--output", settings->output, "Output file; - is standard output")
         ->required()
         ->type_name("OUTPUT");
@@ -112,7 +114,6 @@ Verb addMerge(CLI::App& app) {
                      "NAME@ADDR")
         ->required()
         ->type_name("");
-    merge->footer(exitStatusHelp());
     return {merge, [settings] { return mergeFiles(*settings); },
             [settings] {
                 std::vector<std::string> paths;

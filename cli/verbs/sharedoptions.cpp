@@ -102,45 +102,75 @@ CLI::Option* addCrop(CLI::App& verb, std::vector<Span>& crops, const std::string
         ->allow_extra_args(false);
 }
 
-void addConversionOptions(CLI::App& verb, ConvertSettings& settings) {
-    addFormat(verb, "--from", settings.from,
+CLI::App& optionGroup(CLI::App& verb, const char* name) {
+    CLI::App& group = *verb.add_option_group(name);
+    group.set_help_flag(); // the verb's own --help is the one
+    return group;
+}
+
+namespace {
+
+// The one --from of every verb that reads a file.
+void addFrom(CLI::App& group, std::optional<Format>& from) {
+    addFormat(group, "--from", from,
               "Input format; else by content where it is ELF or a text format's, else by "
               "extension (" +
                   everyExtension() + "), else binary");
-    addFormat(verb, "--to", settings.to, "Output format; else by OUTPUT's extension");
-    addRom(verb, settings.rom,
+}
+
+} // namespace
+
+void addInputOptions(CLI::App& verb, ConvertSettings& settings) {
+    CLI::App& input = optionGroup(verb, "Input");
+    addFrom(input, settings.from);
+    addAddress(input, "--base", settings.base,
+               "Address of a binary image's first byte: taken off every address of a text input, "
+               "added to every offset of a binary input");
+    addCrop(input, settings.crops,
+            "Keep only the data from FIRST to LAST (inclusive, as the input gives the addresses, "
+            "before --base); may be given more than once");
+    input.add_flag("--strict", settings.strict,
+                   "Refuse a text input with a wrong checksum, a line that is not a record, a "
+                   "short record or bytes set twice, before writing anything");
+}
+
+void addFromOption(CLI::App& verb, std::optional<Format>& from) {
+    addFrom(optionGroup(verb, "Input"), from);
+}
+
+void addOutputOptions(CLI::App& verb, ConvertSettings& settings) {
+    CLI::App& output = optionGroup(verb, "Output");
+    addFormat(output, "--to", settings.to, "Output format; else by OUTPUT's extension");
+    addRom(output, settings.rom,
            "ROM size: " + romNames() +
                " (also with K, or 1M). A binary output is the ROM, and every data byte must lie "
                "in it; default the smallest that holds the highest one. A binary input must fit "
                "it");
-    addAddress(verb, "--base", settings.base,
-               "Address of a binary image's first byte: taken off every address of a text input, "
-               "added to every offset of a binary input");
-    addCrop(verb, settings.crops,
-            "Keep only the data from FIRST to LAST (inclusive, as the input gives the addresses, "
-            "before --base); may be given more than once");
-    addByte(verb, "--fill", settings.fill,
+    addByte(output, "--fill", settings.fill,
             "Value of the bytes no record sets in a binary output, 0x00 to 0xFF; default 0xFF");
-    addAddress(verb, "--start", settings.start,
+    addAddress(output, "--start", settings.start,
                "Start address written to a text output, in place of the input's");
-    verb.add_option("--record-type", settings.recordType,
+    output
+        .add_option("--record-type", settings.recordType,
                     "Address records of a text output: 02 (segments, below 1 MiB) or 04 (linear) "
                     "for Intel HEX; S1, S2 or S3 for S-records. Default: 02 while all data lies "
                     "below 1 MiB, else 04; S-records as the name says (.s19 S1, .s28 S2, .s37 S3, "
                     "or the smallest type that holds the data), else S2 below 16 MiB, else S3")
         ->check(CLI::IsMember({"02", "04", "S1", "S2", "S3"}))
         ->type_name("TYPE");
-    addNumber<int>(verb, "--record-bytes", settings.recordBytes, kRecordBytesRange,
+    addNumber<int>(output, "--record-bytes", settings.recordBytes, kRecordBytesRange,
                    "Data bytes in each record of a text output, 1 to 255; default 32", "N");
-    verb.add_flag("--strict", settings.strict,
-                  "Refuse a text input with a wrong checksum, a line that is not a record, a "
-                  "short record or bytes set twice, before writing anything");
-    addNumber<int>(verb, "--swap", settings.swap, kSwapRange,
+}
+
+void addSwapAndChecksum(CLI::App& verb, ConvertSettings& settings) {
+    CLI::App& chores = optionGroup(verb, "Swap and checksum");
+    addNumber<int>(chores, "--swap", settings.swap, kSwapRange,
                    "Move the byte at address A to A XOR (BYTES - 1): each 2- or 4-byte word "
                    "aligned to its address reversed, as srec_cat -byte-swap does; in a binary "
                    "output a word's gaps are the fill first. The start address stays",
                    "BYTES");
-    verb.add_option_function<std::string>(
+    chores
+        .add_option_function<std::string>(
             "--checksum",
             [&settings](const std::string& text) { settings.checksum = parseChecksum(text); },
             "Write at ADDR the checksum of the data from its first byte up to ADDR - 1 (unset "
@@ -152,13 +182,10 @@ void addConversionOptions(CLI::App& verb, ConvertSettings& settings) {
         ->type_name("KIND@ADDR");
 }
 
-void dropOptions(CLI::App& verb, std::initializer_list<const char*> names) {
-    for (const char* name : names) verb.remove_option(verb.get_option(name));
-}
-
-void addLaneShape(CLI::App& verb, int& lanes, int& width, const std::string& lanesHelp) {
-    addNumber<int>(verb, "--lanes", lanes, kLanesRange, lanesHelp, "N");
-    addNumber<int>(verb, "--width", width, kLaneWidthRange,
+void addLaneOptions(CLI::App& verb, int& lanes, int& width, const std::string& lanesHelp) {
+    CLI::App& shape = optionGroup(verb, "Lanes");
+    addNumber<int>(shape, "--lanes", lanes, kLanesRange, lanesHelp, "N");
+    addNumber<int>(shape, "--width", width, kLaneWidthRange,
                    "Bytes W of a lane's word, 1 or 2; default 1", "W");
 }
 

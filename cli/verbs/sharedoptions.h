@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The options more than one verb takes, declared once: each parses its value
-// into the settings and refuses, by CLI11's checks, a text it cannot take.
+// The options more than one verb takes, declared once, in the option groups
+// --help shows as sections: each option parses its value into the settings
+// and refuses, by CLI11's checks, a text it cannot take.
 #ifndef PELREC_CLI_VERBS_SHAREDOPTIONS_H
 #define PELREC_CLI_VERBS_SHAREDOPTIONS_H
 
@@ -10,7 +11,6 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdint>
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,13 +32,21 @@ CLI::Option* addByte(CLI::App& app, const char* name, std::optional<unsigned cha
 // --crop FIRST-LAST, more than once: spans in the input's own addresses.
 CLI::Option* addCrop(CLI::App& verb, std::vector<Span>& crops, const std::string& what);
 
-// The options convert and merge share: how inputs are read and the output written.
-void addConversionOptions(CLI::App& verb, ConvertSettings& settings);
-// A verb that takes only some of convert's options: the others go again.
-void dropOptions(CLI::App& verb, std::initializer_list<const char*> names);
+// A section of a verb's --help: its options are the verb's.
+CLI::App& optionGroup(CLI::App& verb, const char* name);
 
-// --lanes N and --width W, split's and join's.
-void addLaneShape(CLI::App& verb, int& lanes, int& width, const std::string& lanesHelp);
+// The groups, each added whole to the verbs that take it.
+// Input: --from, --base, --crop, --strict (convert, merge, split).
+void addInputOptions(CLI::App& verb, ConvertSettings& settings);
+// Input: --from alone (info, check).
+void addFromOption(CLI::App& verb, std::optional<Format>& from);
+// Output: --to, --rom, --fill, --start, --record-type, --record-bytes
+// (convert, merge, join).
+void addOutputOptions(CLI::App& verb, ConvertSettings& settings);
+// Swap and checksum: --swap, --checksum (convert, merge).
+void addSwapAndChecksum(CLI::App& verb, ConvertSettings& settings);
+// Lanes: --lanes N and --width W (split, join).
+void addLaneOptions(CLI::App& verb, int& lanes, int& width, const std::string& lanesHelp);
 
 } // namespace pelrec::cli
 

@@ -86,24 +86,24 @@ Verb addSplit(CLI::App& app) {
     CLI::App* split = app.add_subcommand(
         "split", "Write INPUT as byte lanes, one OUTPUT per lane: even and odd ROMs of a 16-bit "
                  "bus, or four of a 32-bit one.");
-    addLaneShape(*split, settings->shape.lanes, settings->shape.width,
-                 "Number of lanes N, 2 or 4; default 2. The byte at offset o from --base goes to "
-                 "lane (o / W) mod N, at (o / (W * N)) * W + o mod W");
-    addConversionOptions(*split, settings->convert);
-    dropOptions(*split,
-                {"--fill", "--start", "--record-type", "--record-bytes", "--swap", "--checksum"});
-    split->get_option("--to")->description("Output format; else by each OUTPUT's extension");
-    split->get_option("--rom")->description(
-        "Each lane's ROM size: " + romNames() +
-        "; a binary lane is the ROM, filled with 0xFF. Default for each lane the smallest that "
-        "holds its data");
+    addLaneOptions(*split, settings->shape.lanes, settings->shape.width,
+                   "Number of lanes N, 2 or 4; default 2. The byte at offset o from --base goes "
+                   "to lane (o / W) mod N, at (o / (W * N)) * W + o mod W");
+    addInputOptions(*split, settings->convert);
+    // Each lane is a ROM of its own: of the output options, only its format and size.
+    CLI::App& output = optionGroup(*split, "Output");
+    addFormat(output, "--to", settings->convert.to,
+              "Output format; else by each OUTPUT's extension");
+    addRom(output, settings->convert.rom,
+           "Each lane's ROM size: " + romNames() +
+               "; a binary lane is the ROM, filled with 0xFF. Default for each lane the smallest "
+               "that holds its data");
     split->add_option("INPUT", settings->input, "Input file; - is standard input")
         ->required()
         ->type_name("");
     split->add_option("OUTPUT", settings->outputs, "One output file per lane; - is standard output")
         ->required()
         ->type_name("");
-    split->footer(exitStatusHelp());
     return {split, [settings] { return splitFile(*settings); },
             [settings] { return std::vector<std::string>{settings->input}; }};
 }

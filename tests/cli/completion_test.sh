@@ -58,12 +58,12 @@ offers --rom pelrec convert --ro
 offers --json pelrec info --j
 
 # The values of --from and --to are those of "FMT:{bin,hex,mot}": an input may be ELF too.
-values() { "$pelrec" convert --help | grep -oE -- "$1 FMT:\\{[a-z,]*\\}" | sed 's/.*{\(.*\)}/\1/' | tr ',' '\n'; }
+values() { help_joined "$pelrec" convert | grep -oE -- "$1 FMT:\\{[a-z,]*\\}" | sed 's/.*{\(.*\)}/\1/' | tr ',' '\n'; }
 offers "$(values --to)" pelrec convert --to ""
 offers "$(values --from)" pelrec info --from ""
 
 # ROM sizes in the order the help gives them, smallest first, and kept so.
-sizes=$("$pelrec" convert --help | grep -oE 'ROM size: [0-9kM ]*[0-9][kM]' | cut -d: -f2 | tr ' ' '\n' | grep .)
+sizes=$(help_joined "$pelrec" convert | grep -oE 'ROM size: [0-9kM ]*[0-9][kM]' | cut -d: -f2 | tr ' ' '\n' | grep .)
 offers "$sizes" pelrec convert --rom ""
 [ "${compopt_asked[*]}" = "-o nosort" ] || fail "--rom asked compopt for '${compopt_asked[*]}'"
 offers 128k pelrec convert --rom 12

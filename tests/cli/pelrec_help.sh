@@ -8,10 +8,17 @@ help_verbs() { # pelrec
 }
 
 # A verb's options, one a line, each form on its own ("-o" and "--output"),
-# without --help and -h, as "pelrec VERB --help" lists them.
+# without --help and -h, as "pelrec VERB --help" lists them: under Options:
+# and in the sections of its option groups (Input:, Output:, ...).
 help_options() { # pelrec verb
-    "$1" "$2" --help | sed -n '/^Options:/,/^$/p' |
+    "$1" "$2" --help | sed -n '/^Options:/,$p' |
         grep -oE '^  -[^ ]+' | tr ',' '\n' | sed 's/^ *//' | grep -vxE -- '-h|--help'
+}
+
+# A verb's --help with the lines a description wraps to joined again: a list
+# the help wraps reads as one line.
+help_joined() { # pelrec verb
+    "$1" "$2" --help | sed -E 's/^ {20,}/ /' | tr -d '\n' | tr -s ' '
 }
 
 # The exit statuses, one a line, as "pelrec --help" lists them.

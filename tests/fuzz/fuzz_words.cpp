@@ -188,9 +188,11 @@ void checkCommandLine(const std::string& text) {
     CLI::App app("fuzz");
     cli::ConvertSettings settings;
     int lanes = 2, width = 1;
-    cli::addConversionOptions(app, settings);
-    cli::addLaneShape(app, lanes, width, "lanes");
     app.allow_extras();
+    cli::addInputOptions(app, settings);
+    cli::addOutputOptions(app, settings);
+    cli::addSwapAndChecksum(app, settings);
+    cli::addLaneOptions(app, lanes, width, "lanes");
     std::reverse(words.begin(), words.end()); // as CLI11 takes them
     try {
         app.parse(words);
