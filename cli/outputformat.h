@@ -4,7 +4,6 @@
 #ifndef PELREC_CLI_OUTPUTFORMAT_H
 #define PELREC_CLI_OUTPUTFORMAT_H
 
-#include "cli/convertsettings.h"
 #include "formats/formats.h"
 
 #include <optional>
@@ -15,10 +14,10 @@ namespace pelrec::cli {
 // The path with its extension replaced by the format's name ("-" stays "-").
 std::string outputName(const std::string& path, Format format);
 
-// convert's and merge's output format: --to, else -o's extension.
-std::optional<Format> outputFormat(const ConvertSettings& settings);
-// split's and join's: --to, else the output's extension where it names a
-// format the command writes.
+// The format every verb writes an output in: --to, else the one the output's
+// name says by its extension, which must be a format the command writes (ELF
+// is read, never written). A path "" or "-" says none. Told, and nothing,
+// where the format cannot be told.
 std::optional<Format> outputFormat(const std::optional<Format>& to, const std::string& path);
 
 } // namespace pelrec::cli

@@ -122,7 +122,7 @@ int convertFiles(const ConvertSettings& settings) {
         complain("", 0, "-o takes one INPUT; without it each INPUT gets its own output");
         return kExitUsage;
     }
-    const std::optional<Format> to = outputFormat(settings);
+    const std::optional<Format> to = outputFormat(settings.to, settings.output);
     if (!to) return kExitUsage;
     std::vector<PlannedOutput> planned;
     for (const std::string& input : settings.inputs)

@@ -34,7 +34,7 @@ int tellConflicts(const Image& image, const InputNames& names) {
 }
 
 int mergeFiles(const ConvertSettings& settings) {
-    const std::optional<Format> to = outputFormat(settings);
+    const std::optional<Format> to = outputFormat(settings.to, settings.output);
     if (!to) return kExitUsage;
     std::vector<PlacedInput> inputs;
     InputNames paths;

@@ -609,6 +609,60 @@ const Case kCases[] = {
      .status = 64,
      .err = "pelrec: cannot tell the output format: give --to, or -o with a .bin, .hex or .mot "
             "name\n"},
+    // Every verb tells an output name of no format, or of one only read, alike,
+    // before it reads or writes anything.
+    {.name = "OutputNameOfNoFormat",
+     .line = "pelrec convert pattern40.hex -o out.txt",
+     .status = 64,
+     .err = "pelrec: out.txt: cannot tell the output format: give --to, or a .bin, .hex or .mot "
+            "name\n",
+     .absent = {"out.txt"}},
+    {.name = "OutputNameOfNoFormatInMerge",
+     .line = "pelrec merge pattern40.hex -o out.txt",
+     .status = 64,
+     .err = "pelrec: out.txt: cannot tell the output format: give --to, or a .bin, .hex or .mot "
+            "name\n",
+     .absent = {"out.txt"}},
+    {.name = "OutputNameOfNoFormatInJoin",
+     .line = "pelrec join -o out.txt pattern40.bin pattern40.bin",
+     .status = 64,
+     .err = "pelrec: out.txt: cannot tell the output format: give --to, or a .bin, .hex or .mot "
+            "name\n",
+     .absent = {"out.txt"}},
+    {.name = "OutputNameOfNoFormatInSplit",
+     .line = "pelrec split pattern40.hex even.bin odd.txt",
+     .status = 64,
+     .err = "pelrec: odd.txt: cannot tell the output format: give --to, or a .bin, .hex or .mot "
+            "name\n",
+     .absent = {"even.bin", "odd.txt"}},
+    {.name = "OutputNameOfElf",
+     .line = "pelrec convert pattern40.hex -o out.elf",
+     .status = 64,
+     .err = "pelrec: out.elf: ELF is read, never written: give --to, or a .bin, .hex or .mot "
+            "name\n",
+     .absent = {"out.elf"}},
+    {.name = "OutputNameOfElfInMerge",
+     .line = "pelrec merge pattern40.hex -o OUT.AXF",
+     .status = 64,
+     .err = "pelrec: OUT.AXF: ELF is read, never written: give --to, or a .bin, .hex or .mot "
+            "name\n",
+     .absent = {"OUT.AXF"}},
+    {.name = "OutputNameOfElfInJoin",
+     .line = "pelrec join -o out.elf pattern40.bin pattern40.bin",
+     .status = 64,
+     .err = "pelrec: out.elf: ELF is read, never written: give --to, or a .bin, .hex or .mot "
+            "name\n",
+     .absent = {"out.elf"}},
+    {.name = "OutputNameOfElfInSplit",
+     .line = "pelrec split pattern40.hex even.elf odd.bin",
+     .status = 64,
+     .err = "pelrec: even.elf: ELF is read, never written: give --to, or a .bin, .hex or .mot "
+            "name\n",
+     .absent = {"even.elf", "odd.bin"}},
+    // --to decides over the name.
+    {.name = "ToOverAnElfName",
+     .line = "pelrec join --to bin -o out.elf pattern40.bin pattern40.bin",
+     .check = "test -s out.elf"},
     // S-records by the output's name; where the name's type cannot reach the
     // data, the smallest type that can, told.
     {.name = "SRecordsByNameS19",
