@@ -2,6 +2,7 @@
 // pelrec: the library's conversions as a command, for scripts and builds.
 #include "cli/exits.h"
 #include "cli/helpformat.h"
+#include "cli/lists.h"
 #include "cli/messages.h"
 #include "cli/standardoutput.h"
 #include "cli/standardstreams.h"
@@ -63,6 +64,9 @@ int main(int argc, char** argv) {
     const Verb verbs[] = {addConvert(app), addMerge(app), addSplit(app), addJoin(app),
                           addCompare(app), addInfo(app),  addCheck(app)};
     for (const Verb& verb : verbs) verb.command->footer(exitStatusReference());
+    // Hidden: the completion and the tests read the command's lists from it.
+    std::string list;
+    app.add_option("--list", list)->check(CLI::IsMember(listNames()))->group("");
     app.allow_extras(); // the commands' own options stay strict
 
     try {
@@ -75,6 +79,10 @@ int main(int argc, char** argv) {
         return endOutput(kExitOk);
     }
     if (!app.remaining().empty()) return unexpected(app.remaining().front());
+    if (!list.empty()) {
+        print(*listed(list));
+        return endOutput(kExitOk);
+    }
     if (app.get_subcommands().empty())
         return usage("",
                      "a command is required: convert, merge, split, join, compare, info or check");

@@ -9,20 +9,20 @@ namespace pelrec::cli {
 std::uint32_t parseRom(std::string text) {
     if (text == "1M") return kMaxRom;
     if (!text.empty() && text.back() == 'K') text.back() = 'k';
-    for (const CommandRom& rom : kCommandRoms)
+    for (const RomSize& rom : kRomSizes)
         if (text == rom.name) return rom.bytes;
     return 0;
 }
 
 std::string romNames() {
     std::string names;
-    for (const CommandRom& rom : kCommandRoms)
+    for (const RomSize& rom : kRomSizes)
         names += (names.empty() ? "" : " ") + std::string(rom.name);
     return names;
 }
 
 std::optional<std::uint32_t> smallestRomFor(std::uint64_t end) {
-    for (const CommandRom& rom : kCommandRoms)
+    for (const RomSize& rom : kRomSizes)
         if (end <= rom.bytes) return rom.bytes;
     return std::nullopt;
 }

@@ -8,7 +8,7 @@ namespace pelrec {
 std::uint32_t knownRomsize(const char* text) {
     if (text == nullptr) return 0;
     for (const auto& size : kRomSizes) {
-        if (std::strcmp(text, size.name) == 0) return size.bytes;
+        if (size.bytes <= kMaxRom && std::strcmp(text, size.name) == 0) return size.bytes;
     }
     return 0;
 }

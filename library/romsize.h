@@ -16,14 +16,17 @@ struct RomSize {
     std::uint32_t bytes;
 };
 
-// The ROM sizes by their texts, smallest first.
+// Every ROM size by its text, smallest first, one table for all: the
+// library's calls take those up to kMaxRom, the command the larger ones too,
+// for binary outputs.
 inline constexpr RomSize kRomSizes[] = {
     {"16k", 0x4000},   {"32k", 0x8000},   {"64k", 0x10000},    {"128k", 0x20000},
-    {"256k", 0x40000}, {"512k", 0x80000}, {"1024k", 0x100000},
+    {"256k", 0x40000}, {"512k", 0x80000}, {"1024k", 0x100000}, {"2M", 0x200000},
+    {"4M", 0x400000},  {"8M", 0x800000},  {"16M", 0x1000000},
 };
 
-// Byte count for a ROM size text of the table, exact and case-sensitive; 0 for
-// any other text.
+// Byte count for a ROM size text of the table up to kMaxRom, exact and
+// case-sensitive; 0 for any other text.
 std::uint32_t knownRomsize(const char* text);
 
 // Byte count for a ROM size text ("16k" ... "1024k"); exact and case-sensitive,

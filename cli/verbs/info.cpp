@@ -2,6 +2,7 @@
 // info: what each file holds, in words or as JSON.
 #include "cli/exits.h"
 #include "cli/htmlreport.h"
+#include "cli/infokeys.h"
 #include "cli/inputformat.h"
 #include "cli/inputimage.h"
 #include "cli/json.h"
@@ -46,7 +47,7 @@ std::vector<const char*> tooSmall(const Image& image) {
     const std::optional<Span> span = extent(image);
     const std::uint64_t end = span ? std::uint64_t{span->last} + 1 : 0;
     std::vector<const char*> names;
-    for (const CommandRom& rom : kCommandRoms)
+    for (const RomSize& rom : kRomSizes)
         if (end > rom.bytes) names.push_back(rom.name);
     return names;
 }
@@ -204,10 +205,7 @@ Verb addInfo(CLI::App& app) {
     CLI::App* infoVerb =
         app.add_subcommand("info", "Show each FILE's format, records, address ranges and damage.");
     addFromOption(*infoVerb, settings->from);
-    infoVerb->add_flag("--json", settings->json,
-                       "One JSON object per file: file, format, records (count by type), ranges "
-                       "(first, last, bytes), start (null when none), total, wrong_checksums, "
-                       "skipped_lines, short_records, rom_too_small");
+    infoVerb->add_flag("--json", settings->json, "One JSON object per file: " + infoKeysHelp());
     infoVerb
         ->add_flag("--html", settings->html,
                    "Write a memory map of FILE as one HTML page (no script, nothing fetched): its "

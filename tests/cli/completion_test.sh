@@ -6,6 +6,8 @@
 # usage: completion_test.sh <pelrec.bash-completion> <pelrec> <pelrec_help.sh>
 source "$1" || exit 1
 pelrec=$2
+# The completion reads the command's lists from the command it completes.
+PATH=$(dirname "$pelrec"):$PATH
 source "$3" || exit 1
 status=0
 fail() { echo "$*"; status=1; }

@@ -94,9 +94,8 @@ void checkNumber(const std::string& text) {
 
 void checkRom(const std::string& text) {
     const std::uint32_t bytes = cli::parseRom(text);
-    require(bytes == 0 ||
-                std::any_of(std::begin(cli::kCommandRoms), std::end(cli::kCommandRoms),
-                            [bytes](const cli::CommandRom& rom) { return rom.bytes == bytes; }),
+    require(bytes == 0 || std::any_of(std::begin(kRomSizes), std::end(kRomSizes),
+                                      [bytes](const RomSize& rom) { return rom.bytes == bytes; }),
             "a ROM size that is not listed");
 }
 
