@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: MIT
 # The manual page reads as a manual in 80 columns: man and groff warn of
 # nothing, no line is longer, the exit statuses are told once and SEE ALSO
-# is there; and it documents exactly the verbs and options the command's own
-# --help lists, so that the two cannot drift apart.
+# is there; it documents exactly the verbs and options the command's own
+# --help lists, so that the two cannot drift apart; and its examples show
+# every verb in lines the command takes.
 # usage: manpage_test.sh <pelrec.1> <pelrec> <pelrec_help.sh>
 page=$1 pelrec=$2
 source "$3" || exit 1
@@ -29,6 +30,26 @@ for verb in $(help_verbs "$pelrec"); do
     [ "$documented" = "$listed" ] ||
         fail "$verb: the page has '$(echo $documented)', --help '$(echo $listed)'"
 done
+
+# EXAMPLES shows each verb, and the command takes each example's line: its
+# verb, its options and their values (a line of a pipeline or a list, up to its
+# first |, > or ;, with --help to stop before any file is read).
+examples=$(sed -n '/^\.SH EXAMPLES/,/^\.SH/{/^\.EX/,/^\.EE/p}' <<<"$source_text" | grep -v '^\.E[XE]')
+for verb in $(help_verbs "$pelrec"); do
+    grep -qE "(^|[|] *)pelrec $verb( |$)" <<<"$examples" || fail "EXAMPLES shows no 'pelrec $verb'"
+done
+while read -r line; do
+    command=$(sed -E -e 's/.*(^|[|] *)(pelrec )/\2/' -e 's/ *([|>;]).*//' <<<"$line")
+    read -ra words <<<"${command#pelrec }"
+    # --help stops the command before it would tell an unknown option.
+    for word in "${words[@]:1}"; do
+        [[ $word == -?* ]] || continue
+        grep -qxF -- "$word" <<<"$(help_options "$pelrec" "${words[0]}")" ||
+            fail "EXAMPLES: pelrec ${words[0]} has no option $word: '$command'"
+    done
+    "$pelrec" "${words[@]}" --help >/dev/null 2>&1 ||
+        fail "EXAMPLES: the command refuses '$command': $("$pelrec" "${words[@]}" --help 2>&1 >/dev/null)"
+done < <(grep -E '(^|[|] *)pelrec ' <<<"$examples")
 
 # The exit statuses: the one list of --help, each once.
 page_statuses=$(sed -n '/^\.SH EXIT STATUS/,/^\.SH/{/^\.TP/{n;s/^\.B \([0-9]*\)$/\1/p}}' "$page")
