@@ -12,8 +12,13 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QFocusEvent>
+#include <QGroupBox>
 #include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
 #include <QShortcut>
 #include <QUrl>
 #include <optional>
@@ -92,13 +97,9 @@ bool throughTempFile(Conversion first, Conversion second, const QString& input,
     // The library refuses to write over its own input, but on a road through the
     // temporary file no one call sees both names.
     if (sameFile(input, output)) return false;
-    const Claim claim = claimTempFile(kTempFile);
-    if (claim == Claim::Refused) return false;
-    const int result = run(first, input, kTempFile, romSize);
-    // Result 1 before any write (an input that cannot be opened) creates nothing
-    // in the library; neither does the road.
-    if (result == PELREC_FILE_ERROR && claim == Claim::Created) removeIfEmpty(kTempFile);
-    return result == PELREC_OK && run(second, kTempFile, output, romSize) == PELREC_OK;
+    if (claimTempFile(kTempFile) == Claim::Refused) return false;
+    return run(first, input, kTempFile, romSize) == PELREC_OK &&
+           run(second, kTempFile, output, romSize) == PELREC_OK;
 }
 
 // Another window of the directory may have deleted it first, which is as good.
@@ -130,6 +131,31 @@ std::optional<QString> draggedFile(const QMimeData* data) {
     if (!data || data->urls().size() != 1 || !data->urls().constFirst().isLocalFile())
         return std::nullopt;
     return data->urls().constFirst().toLocalFile();
+}
+
+// A caption's first letter marked as its mnemonic; a label's moves to the
+// control it names.
+void markMnemonic(QLabel& label, QWidget& control) {
+    label.setText('&' + label.text());
+    label.setBuddy(&control);
+}
+
+// Whether a box that gets the focus for this reason selects all its text, so
+// that typing replaces it: when the focus comes to it from the keyboard or the
+// program, and when the window first gives it the focus, but not for a click,
+// nor when the window only gets the focus back.
+bool selectsOnEntry(Qt::FocusReason reason, bool windowFocusedBefore) {
+    switch (reason) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+    case Qt::OtherFocusReason:
+        return true;
+    case Qt::ActiveWindowFocusReason:
+        return !windowFocusedBefore;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -177,12 +203,14 @@ TForm1::TForm1(Platform& platform, QWidget* parent)
     applyPixelHeights(this);
     // After the pixel heights, which a style sheet would otherwise hide from the boxes.
     setStyleSheet(kGroupBoxStyle);
+    // Before the captions are fitted: their marks are part of them.
+    addKeys();
     fitCaptions(*this);
     // The help, however large, leaves Convert and Quit to be pressed.
     for (QWidget* control : {ui->Button5, ui->Button2}) control->setProperty(kKeepInView, true);
     connectHandlers();
-    addKeys();
     takeDrops();
+    selectOnEntry();
 }
 
 TForm1::~TForm1() = default;
@@ -208,10 +236,12 @@ void TForm1::connectHandlers() {
     onChecked(ui->Radiomot, &TForm1::RadiomotClick);
 }
 
-// The keys a desktop user expects, beside the designed captions, which stay as
-// they are: shortcuts rather than '&' marks, so no caption gains an underline or
-// changes its text. Alt and a caption's first letter reach its control; the
-// tooltips and the help tell them.
+// The keys a desktop user expects. Alt and a caption's underlined letter reach
+// its control, as '&' marks the letter: a label's moves to the box beside it,
+// a group box's to its checked button, a button's presses it. The form takes
+// the mnemonics of the group boxes and buttons itself (eventFilter), so that a
+// button is pressed at once and a group box always gives its checked button,
+// not the one last focused. The tooltips and the help tell the keys.
 void TForm1::addKeys() {
     const auto onKeys = [this](const QKeySequence& keys, auto action,
                                Qt::ShortcutContext context = Qt::WindowShortcut) {
@@ -219,30 +249,22 @@ void TForm1::addKeys() {
         shortcut->setContext(context);
         connect(shortcut, &QShortcut::activated, this, action);
     };
-    const auto focus = [](QWidget* widget) {
-        return [widget] { widget->setFocus(Qt::ShortcutFocusReason); };
-    };
     onKeys(QKeySequence::HelpContents, &TForm1::Button1Click);
     // From the help window too.
     onKeys(QKeySequence(Qt::CTRL | Qt::Key_Q), &TForm1::Button2Click, Qt::ApplicationShortcut);
     onKeys(QKeySequence::Open, &TForm1::Button3Click);
-    // As a click would, the button takes the focus first: the ROM size box, left,
-    // completes its text before Convert reads it.
-    const auto press = [](QPushButton* button) {
-        return [button] {
-            button->setFocus(Qt::ShortcutFocusReason);
-            button->click();
-        };
-    };
-    onKeys(QKeySequence(Qt::ALT | Qt::Key_C), press(ui->Button5));
-    onKeys(QKeySequence(Qt::ALT | Qt::Key_Q), press(ui->Button2));
-    onKeys(QKeySequence(Qt::ALT | Qt::Key_I), focus(ui->Edit1));
-    onKeys(QKeySequence(Qt::ALT | Qt::Key_O), focus(ui->Edit2));
-    onKeys(QKeySequence(Qt::ALT | Qt::Key_R), focus(ui->ComboBox1));
-    onKeys(QKeySequence(Qt::ALT | Qt::Key_F),
-           [this] { (ui.get()->*checkedFrom().from)->setFocus(Qt::ShortcutFocusReason); });
-    onKeys(QKeySequence(Qt::ALT | Qt::Key_T),
-           [this] { (ui.get()->*checkedTo().to)->setFocus(Qt::ShortcutFocusReason); });
+
+    markMnemonic(*ui->Label2, *ui->Edit1);
+    markMnemonic(*ui->Label5, *ui->ComboBox1);
+    markMnemonic(*ui->Label3, *ui->Edit2);
+    for (QGroupBox* group : {ui->GroupBox1, ui->GroupBox2}) {
+        group->setTitle('&' + group->title());
+        group->installEventFilter(this);
+    }
+    for (QPushButton* button : {ui->Button5, ui->Button2}) {
+        button->setText('&' + button->text());
+        button->installEventFilter(this);
+    }
 
     const auto tell = [](QWidget* widget, const char* what) {
         widget->setToolTip(QString::fromUtf8(what));
@@ -267,8 +289,44 @@ void TForm1::takeDrops() {
     for (QWidget* target : targets) target->installEventFilter(this);
 }
 
+// The edit boxes select their text as they get the focus (selectsOnEntry).
+void TForm1::selectOnEntry() {
+    for (QWidget* box : {static_cast<QWidget*>(ui->Edit1), static_cast<QWidget*>(ui->Edit2),
+                         static_cast<QWidget*>(ui->ComboBox1)})
+        box->installEventFilter(this);
+}
+
+// Alt and the underlined letter of a group box's or button's caption.
+bool TForm1::takeMnemonic(QObject* watched) {
+    if (watched == ui->GroupBox1) {
+        (ui.get()->*checkedFrom().from)->setFocus(Qt::ShortcutFocusReason);
+    } else if (watched == ui->GroupBox2) {
+        (ui.get()->*checkedTo().to)->setFocus(Qt::ShortcutFocusReason);
+    } else if (auto* button = qobject_cast<QPushButton*>(watched)) {
+        // As a click would, the button takes the focus first: the ROM size box,
+        // left, completes its text before Convert reads it.
+        button->setFocus(Qt::ShortcutFocusReason);
+        button->click();
+    } else {
+        return false;
+    }
+    return true;
+}
+
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    if (type == QEvent::Shortcut) return takeMnemonic(watched);
+    if (type == QEvent::FocusIn) {
+        const bool firstFocus = !focusedBefore_;
+        focusedBefore_ = true;
+        if (selectsOnEntry(static_cast<QFocusEvent*>(event)->reason(), !firstFocus)) {
+            if (watched == ui->ComboBox1)
+                ui->ComboBox1->lineEdit()->selectAll();
+            else if (auto* edit = qobject_cast<QLineEdit*>(watched))
+                edit->selectAll();
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
         return QWidget::eventFilter(watched, event);
     auto* drop = static_cast<QDropEvent*>(event);
@@ -396,7 +454,8 @@ void TForm1::convert(const Format& from, const Format& to) {
         converted = run(only, input, output, romSize) == PELREC_OK;
     }
     if (!converted) {
-        // A temporary file from a failed road stays, to show how far it got.
+        // A failed call leaves its output as it was; the temporary file of a road
+        // whose second call failed stays, to show how far it got.
         platform_.messageBox(QStringLiteral("Error!"), QStringLiteral("Finish"),
                              MessageIcon::Warning);
         return;

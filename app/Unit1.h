@@ -47,6 +47,8 @@ class TForm1 : public QWidget {
     void connectHandlers();
     void addKeys();
     void takeDrops();
+    void selectOnEntry();
+    bool takeMnemonic(QObject* watched);
     void settleOutputName();
     void convert(const Format& from, const Format& to);
     const Format& checkedFrom() const;
@@ -54,6 +56,7 @@ class TForm1 : public QWidget {
 
     std::unique_ptr<Ui::TForm1> ui;
     Platform& platform_;
+    bool focusedBefore_ = false; // an edit box has had the focus
 };
 
 #endif

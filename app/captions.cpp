@@ -44,7 +44,7 @@ int rightLimit(const QWidget& control) {
 QRect titleRect(const QGroupBox& group) {
     QStyleOptionGroupBox option;
     option.initFrom(&group);
-    option.text = group.title();
+    option.text = shownCaption(group.title());
     option.lineWidth = 1;
     option.textAlignment = group.alignment();
     option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
@@ -70,9 +70,19 @@ template <class Fits> void shrinkUntil(QWidget& control, Fits fits) {
 
 } // namespace
 
+QString shownCaption(const QString& caption) {
+    QString shown;
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == '&' && i + 1 < caption.size()) ++i; // "&&" shows one '&'
+        shown += caption[i];
+    }
+    return shown;
+}
+
 int captionWidth(const QWidget& control) {
     if (auto* button = qobject_cast<const QPushButton*>(&control))
-        return control.fontMetrics().horizontalAdvance(button->text()) + 2 * kButtonFrame;
+        return control.fontMetrics().horizontalAdvance(shownCaption(button->text())) +
+               2 * kButtonFrame;
     // Labels; radio buttons and check boxes with their indicator and its spacing.
     if (qobject_cast<const QLabel*>(&control) || qobject_cast<const QAbstractButton*>(&control))
         return control.sizeHint().width();

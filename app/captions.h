@@ -3,7 +3,12 @@
 #ifndef PELGRIN_CAPTIONS_H
 #define PELGRIN_CAPTIONS_H
 
+#include <QString>
+
 class QWidget;
+
+// A caption as it shows: without the '&' that marks its mnemonic letter.
+QString shownCaption(const QString& caption);
 
 // The width a label or a button needs to show its whole caption; 0 for a
 // control without one. A group box's caption is the style's to measure.

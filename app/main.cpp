@@ -114,6 +114,7 @@ int main(int argc, char* argv[]) {
     QApplication app(qtArguments.count(), qtArguments.values());
     qInstallMessageHandler(qtHandler);
     passHeldMessages();
+    underlineMnemonics();
     QtPlatform platform;
     setUpApplication(platform);
     TForm1 Form1(platform);

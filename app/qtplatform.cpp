@@ -11,9 +11,11 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QShortcut>
 #include <QSpacerItem>
+#include <QStyleFactory>
 #include <QTextBrowser>
 #include <algorithm>
 #include <optional>
@@ -32,6 +34,27 @@ QStringList nameFilters(const QString& filter) {
         filters << parts[i] + " (" + patterns.join(' ') + ')';
     }
     return filters;
+}
+
+namespace {
+
+class UnderlinedMnemonics : public QProxyStyle {
+  public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override {
+        if (hint == SH_UnderlineShortcut) return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
+
+} // namespace
+
+void underlineMnemonics() {
+    QStyle* current = QApplication::style();
+    if (dynamic_cast<UnderlinedMnemonics*>(current) != nullptr) return;
+    // A style of its own to wrap: the application deletes the one it replaces.
+    QApplication::setStyle(new UnderlinedMnemonics(QStyleFactory::create(current->name())));
 }
 
 QString findHelpFile(const QString& name) {

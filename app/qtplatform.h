@@ -32,6 +32,12 @@ QRect placeBeside(const QRect& window, const QSize& wanted, const QRect& area,
 // window manager's icon and buttons beside it.
 int titleBarWidth(const QString& caption);
 
+// Wraps the application's style so that every caption shows its mnemonic
+// letter underlined at all times, as the desktop the window was designed for
+// does; some styles and desktops show the underline only while Alt is held,
+// or never. Once per application; calling it again changes nothing.
+void underlineMnemonics();
+
 class QtPlatform : public Platform {
   public:
     QtPlatform();

@@ -18,17 +18,10 @@ CurrentDirectoryLock::~CurrentDirectoryLock() {
 }
 
 Claim claimTempFile(const char* name) {
-    const int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0) return ::close(fd) == 0 ? Claim::Created : Claim::Refused;
     struct stat info {};
-    const bool reusable = errno == EEXIST && ::lstat(name, &info) == 0 && S_ISREG(info.st_mode) &&
-                          info.st_uid == ::geteuid() && info.st_nlink == 1;
+    if (::lstat(name, &info) != 0) return errno == ENOENT ? Claim::Absent : Claim::Refused;
+    const bool reusable = S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && info.st_nlink == 1;
     return reusable ? Claim::Reused : Claim::Refused;
-}
-
-void removeIfEmpty(const char* name) {
-    struct stat info {};
-    if (::lstat(name, &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0) ::unlink(name);
 }
 
 bool isGone(const char* name) {

@@ -21,17 +21,15 @@ class CurrentDirectoryLock {
 
 enum class Claim {
     Refused, // not a file the library may write through
-    Created, // new and empty
+    Absent,  // nothing there: the road's first call makes it when it succeeds
     Reused,  // left by an earlier road
 };
 
-// Whether the file may carry a road: created now, or left by an earlier road as
-// a regular file of the user's with no other link. Never a symbolic link, which
-// the library would follow, nor anything else.
+// Whether the file may carry a road: missing, or left by an earlier road as a
+// regular file of the user's with no other link. Never a symbolic link, which
+// the library would follow, nor anything else. The library makes the file only
+// when the first call succeeds, and a failed call leaves one as it was.
 Claim claimTempFile(const char* name);
-
-// Removes the file if it is a regular one and empty.
-void removeIfEmpty(const char* name);
 
 // Whether nothing is left under the name, of any kind.
 bool isGone(const char* name);

@@ -4,6 +4,7 @@
 #include "cli/messages.h"
 #include "cli/source.h"
 #include "cli/standardstreams.h"
+#include "cli/tempfiles.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -156,7 +157,8 @@ std::optional<Destination> Outputs::open(const std::string& path) {
         }
         return openStream(path, std::move(stream), false);
     }
-    std::optional<Replacement> replacement = Replacement::begin(*target, path, failure);
+    std::optional<Replacement> replacement =
+        Replacement::begin(*target, path, failure, &kCommandTempFiles);
     if (!replacement) {
         complainFailure(path, failure);
         return std::nullopt;

@@ -5,9 +5,9 @@
 #ifndef PELREC_CLI_DESTINATION_H
 #define PELREC_CLI_DESTINATION_H
 
-#include "cli/replace.h"
 #include "library/convert.h"
 #include "platform/files.h"
+#include "platform/replace.h"
 
 #include <optional>
 #include <string>

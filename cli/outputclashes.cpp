@@ -2,9 +2,9 @@
 #include "cli/outputclashes.h"
 
 #include "cli/messages.h"
-#include "cli/replace.h"
 #include "cli/source.h"
 #include "cli/standardstreams.h"
+#include "platform/replace.h"
 
 #include <map>
 #include <optional>

@@ -2,7 +2,7 @@
 // The POSIX side of the command's standard streams.
 #include "cli/standardstreams.h"
 
-#include "cli/replace.h"
+#include "cli/tempfiles.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 // signal ends a write to a pipe whose reader has gone, it fails with EPIPE.
 #include "cli/standardstreams.h"
 
-#include "cli/replace.h"
+#include "cli/tempfiles.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -246,6 +246,11 @@ std::wstring longForm(const std::wstring& name) {
     return full;
 }
 
+bool deleteNamed(const char* path) {
+    const std::optional<std::wstring> name = systemName(path);
+    return name && ::DeleteFileW(name->c_str());
+}
+
 bool heldByAnother(const std::string& path) {
     const std::optional<std::wstring> name = systemName(path);
     if (!name) return false;

@@ -34,6 +34,9 @@ std::wstring longForm(const std::wstring& name);
 // The name made full as the system makes it; empty where it cannot be.
 std::wstring fullPathOf(const std::wstring& name);
 
+// Deletes the file of a name of the code page by its wide name.
+bool deleteNamed(const char* path);
+
 // Another program has the file open and keeps it from being deleted, and so
 // from being replaced: nothing is to be written into it (EBUSY says so).
 bool heldByAnother(const std::string& path);

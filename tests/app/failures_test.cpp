@@ -8,6 +8,7 @@
 #include "window.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <cstdio>
 #include <fcntl.h>
@@ -23,11 +24,16 @@ namespace {
 const std::string kBinary = "\x01\x02\x03";
 const std::string kIntelHex = ":0100000055AA\n";
 const std::string kMotorola = "S104000055A6\n";
+// A good old output, 32 KiB of a pattern.
+const std::string kPrecious = [] {
+    std::string bytes(32768, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + 3);
+    return bytes;
+}();
 
 // What "pelgrin.tmp" holds afterwards.
 enum class Temp {
     Absent,
-    Empty,
     FirstStep, // what the road's first call wrote
     IsTheInput,
     AsPlanted, // what the case put there, which its checks look at
@@ -36,7 +42,6 @@ enum class Temp {
 // What the settled output name leads to afterwards.
 enum class Output {
     Absent,
-    Empty,
     Holds,      // exactly the row's bytes
     IsTheInput, // the input, which the row's checks of the input cover
     Directory,  // the directory the row made
@@ -102,6 +107,20 @@ Step isASymlink(const char* name) {
     };
 }
 
+// What the library's replacements left anywhere below the current directory.
+std::vector<std::string> temporaryFilesLeft() {
+    std::vector<std::string> left;
+    QDirIterator entries(QStringLiteral("."),
+                         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        const QString path = entries.next();
+        if (entries.fileName().startsWith(QLatin1String(".pelrec")))
+            left.push_back(path.toStdString());
+    }
+    return left;
+}
+
 // ROM size 16k throughout. The second row of a pair goes through the temporary file.
 // clang-format off
 const Failure kFailures[] = {
@@ -123,22 +142,31 @@ const Failure kFailures[] = {
     // Not a failure: an empty input converts, to an end record or an image of FF.
     {.name = "EmptyInput", .from = "Radiofbin", .to = "Radiohex", .input = "empty.bin", .setUp = {file("empty.bin", "")}, .output = "out.hex", .box = kConverted, .left = Output::Holds, .holds = ":020000020000FC\r\n:00000001FF\r\n"},
     {.name = "EmptyInputViaTheTemporaryFile", .from = "Radiofmot", .to = "Radiobin", .input = "empty.mot", .setUp = {file("empty.mot", "")}, .output = "out.bin", .box = kConverted, .left = Output::Holds, .holds = std::string(16384, '\xFF')},
-    {.name = "BinaryLargerThanTheRom", .from = "Radiofbin", .to = "Radiohex", .input = "big.bin", .setUp = {file("big.bin", std::string(16385, '\x55'))}, .output = "out.hex", .box = kError, .left = Output::Empty},
+    {.name = "BinaryLargerThanTheRom", .from = "Radiofbin", .to = "Radiohex", .input = "big.bin", .setUp = {file("big.bin", std::string(16385, '\x55'))}, .output = "out.hex", .box = kError},
     // h2m is not called.
-    {.name = "BinaryLargerThanTheRomViaTheTemporaryFile", .from = "Radiofbin", .to = "Radiomot", .input = "big.bin", .setUp = {file("big.bin", std::string(16385, '\x55'))}, .output = "out.mot", .box = kError, .temp = Temp::Empty},
+    {.name = "BinaryLargerThanTheRomViaTheTemporaryFile", .from = "Radiofbin", .to = "Radiomot", .input = "big.bin", .setUp = {file("big.bin", std::string(16385, '\x55'))}, .output = "out.mot", .box = kError},
     {.name = "OutputInAReadOnlyDirectory", .from = "Radiofhex", .to = "Radiomot", .input = "in.hex", .setUp = {file("in.hex", kIntelHex), readOnlyDirectory("readonly")}, .output = "readonly/out.mot", .box = kError, .unprivileged = true},
     {.name = "OutputInAReadOnlyDirectoryViaTheTemporaryFile", .from = "Radiofbin", .to = "Radiomot", .input = "in.bin", .setUp = {file("in.bin", kBinary), readOnlyDirectory("readonly")}, .output = "readonly/out.mot", .box = kError, .temp = Temp::FirstStep, .unprivileged = true},
     {.name = "OutputInAMissingDirectory", .from = "Radiofhex", .to = "Radiobin", .input = "in.hex", .setUp = {file("in.hex", kIntelHex)}, .output = "missing/out.bin", .box = kError},
     {.name = "OutputInAMissingDirectoryViaTheTemporaryFile", .from = "Radiofmot", .to = "Radiobin", .input = "in.mot", .setUp = {file("in.mot", kMotorola)}, .output = "missing/out.bin", .box = kError, .temp = Temp::FirstStep},
     {.name = "OutputNamingADirectory", .from = "Radiofbin", .to = "Radiohex", .input = "in.bin", .setUp = {file("in.bin", kBinary), directory("out.hex")}, .output = "out.hex", .box = kError, .left = Output::Directory},
     {.name = "OutputNamingADirectoryViaTheTemporaryFile", .from = "Radiofmot", .to = "Radiobin", .input = "in.mot", .setUp = {file("in.mot", kMotorola), directory("out.bin")}, .output = "out.bin", .box = kError, .temp = Temp::FirstStep, .left = Output::Directory},
-    // The end record is tested under segment 0x2000, beyond a 16k ROM; nothing
-    // has been written by then.
-    {.name = "IntelHexBeyondTheRom", .from = "Radiofhex", .to = "Radiobin", .input = "in.hex", .setUp = {file("in.hex", ":020000022000DC\n:00000001FF\n")}, .output = "out.bin", .box = kError, .left = Output::Empty},
-    // m2h stops at the record's address, the output as far as it was written.
-    {.name = "MotorolaAboveOneMebibyte", .from = "Radiofmot", .to = "Radiohex", .input = "in.mot", .setUp = {file("in.mot", "S3068000123455D0\n")}, .output = "out.hex", .box = kError, .left = Output::Holds, .holds = ":020000020000FC\r\n:01123400"},
+    // The end record is tested under segment 0x2000, beyond a 16k ROM. A failed
+    // call makes no output.
+    {.name = "IntelHexBeyondTheRom", .from = "Radiofhex", .to = "Radiobin", .input = "in.hex", .setUp = {file("in.hex", ":020000022000DC\n:00000001FF\n")}, .output = "out.bin", .box = kError},
+    // m2h stops at the record's address; what it had written goes with its new file.
+    {.name = "MotorolaAboveOneMebibyte", .from = "Radiofmot", .to = "Radiohex", .input = "in.mot", .setUp = {file("in.mot", "S3068000123455D0\n")}, .output = "out.hex", .box = kError},
     // m2h reads addresses up to 1 MiB; h2b then refuses one beyond a 16k ROM.
-    {.name = "MotorolaBeyondTheRomViaTheTemporaryFile", .from = "Radiofmot", .to = "Radiobin", .input = "in.mot", .setUp = {file("in.mot", "S2080100000102030474\n")}, .output = "out.bin", .box = kError, .temp = Temp::FirstStep, .left = Output::Empty},
+    {.name = "MotorolaBeyondTheRomViaTheTemporaryFile", .from = "Radiofmot", .to = "Radiobin", .input = "in.mot", .setUp = {file("in.mot", "S2080100000102030474\n")}, .output = "out.bin", .box = kError, .temp = Temp::FirstStep},
+    // A failed conversion over a good old output leaves it byte for byte as it
+    // was, its mode too, and nothing beside it: by each step of each road.
+    {.name = "FailedConversionKeepsTheOldOutput", .from = "Radiofhex", .to = "Radiobin", .input = "in.hex", .setUp = {file("in.hex", ":020000022000DC\n:00000001FF\n"), file("precious.bin", kPrecious)}, .output = "precious.bin", .box = kError, .left = Output::Holds, .holds = kPrecious},
+    {.name = "FailedMotorolaKeepsTheOldOutput", .from = "Radiofmot", .to = "Radiohex", .input = "in.mot", .setUp = {file("in.mot", "S3068000123455D0\n"), file("precious.hex", kPrecious)}, .output = "precious.hex", .box = kError, .left = Output::Holds, .holds = kPrecious},
+    {.name = "FailedSecondStepKeepsTheOldOutput", .from = "Radiofmot", .to = "Radiobin", .input = "in.mot", .setUp = {file("in.mot", "S2080100000102030474\n"), file("precious.bin", kPrecious)}, .output = "precious.bin", .box = kError, .temp = Temp::FirstStep, .left = Output::Holds, .holds = kPrecious},
+    {.name = "FailedFirstStepKeepsTheOldOutput", .from = "Radiofbin", .to = "Radiomot", .input = "big.bin", .setUp = {file("big.bin", std::string(16385, '\x55')), file("precious.mot", kPrecious)}, .output = "precious.mot", .box = kError, .left = Output::Holds, .holds = kPrecious},
+    // The temporary file is an output like any: a failed first step leaves one
+    // from an earlier road as it was.
+    {.name = "FailedFirstStepKeepsAStaleTemporaryFile", .from = "Radiofbin", .to = "Radiomot", .input = "big.bin", .setUp = {file("big.bin", std::string(16385, '\x55')), file("pelgrin.tmp", "stale")}, .output = "out.mot", .box = kError, .temp = Temp::AsPlanted, .check = {holds("pelgrin.tmp", "stale")}},
     // Planted by someone who may write to the directory: the window makes no
     // call through it.
     {.name = "TemporaryFileIsASymlinkToAFileOfTheUsers", .from = "Radiofbin", .to = "Radiomot", .input = "in.bin", .setUp = {file("in.bin", kBinary), file("victim", "precious"), symlink("victim", "pelgrin.tmp")}, .output = "out.mot", .box = kError, .temp = Temp::AsPlanted, .check = {holds("victim", "precious"), isASymlink("pelgrin.tmp")}},
@@ -193,9 +221,6 @@ TEST_P(Failing, EndsInItsBoxAndKeepsTheInput) {
     case Temp::Absent:
         EXPECT_FALSE(fileExists("pelgrin.tmp"));
         break;
-    case Temp::Empty:
-        EXPECT_EQ(readFile("pelgrin.tmp"), "");
-        break;
     case Temp::FirstStep:
         EXPECT_EQ(readFile("pelgrin.tmp"), firstStepOf(failure));
         break;
@@ -208,9 +233,6 @@ TEST_P(Failing, EndsInItsBoxAndKeepsTheInput) {
     case Output::Absent:
         EXPECT_FALSE(fileExists(failure.output));
         break;
-    case Output::Empty:
-        EXPECT_EQ(readFile(failure.output), "");
-        break;
     case Output::Holds:
         EXPECT_EQ(readFile(failure.output), failure.holds);
         break;
@@ -221,6 +243,7 @@ TEST_P(Failing, EndsInItsBoxAndKeepsTheInput) {
         EXPECT_TRUE(QFileInfo(failure.output).isDir());
         break;
     }
+    EXPECT_EQ(temporaryFilesLeft(), std::vector<std::string>());
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, Failing, ::testing::ValuesIn(kFailures), pelrec::testing::rowName);

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "captions.h"
 #include "pelrec.h"
 #include "rows.h"
 #include "window.h"
@@ -9,6 +10,7 @@
 #include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStyle>
@@ -69,17 +71,19 @@ const Component kDesign[] = {
 };
 // clang-format on
 
+// The caption as it shows, without the mark of its underlined letter.
 QString captionOf(const QWidget& widget) {
-    if (auto* label = qobject_cast<const QLabel*>(&widget)) return label->text();
-    if (auto* button = qobject_cast<const QAbstractButton*>(&widget)) return button->text();
+    if (auto* label = qobject_cast<const QLabel*>(&widget)) return shownCaption(label->text());
+    if (auto* button = qobject_cast<const QAbstractButton*>(&widget))
+        return shownCaption(button->text());
     if (auto* edit = qobject_cast<const QLineEdit*>(&widget)) return edit->text();
     if (auto* combo = qobject_cast<const QComboBox*>(&widget)) return combo->currentText();
-    if (auto* group = qobject_cast<const QGroupBox*>(&widget)) return group->title();
+    if (auto* group = qobject_cast<const QGroupBox*>(&widget)) return shownCaption(group->title());
     return {};
 }
 
 // The room the caption's text takes, where the design must leave it.
-int captionWidth(const QWidget& widget) {
+int captionRoom(const QWidget& widget) {
     const QString caption = captionOf(widget);
     if (qobject_cast<const QRadioButton*>(&widget)) return widget.sizeHint().width();
     if (qobject_cast<const QLabel*>(&widget))
@@ -113,7 +117,7 @@ TEST_P(Design, PlacesTheComponent) {
     } else {
         EXPECT_FALSE(captionOf(widget).isEmpty());
     }
-    EXPECT_LE(captionWidth(widget), widget.width());
+    EXPECT_LE(captionRoom(widget), widget.width());
 }
 
 TEST_P(Design, UsesTheDesignedFontOrItsInstalledTwin) {
@@ -223,7 +227,7 @@ TEST(Form1, QuestionMarkOpensTheHelpFileAtItsIndex) {
 QRect groupBoxPart(const QGroupBox& box, QStyle::SubControl part) {
     QStyleOptionGroupBox option;
     option.initFrom(&box);
-    option.text = box.title();
+    option.text = shownCaption(box.title());
     option.lineWidth = 1;
     option.textAlignment = box.alignment();
     option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
@@ -233,8 +237,11 @@ QRect groupBoxPart(const QGroupBox& box, QStyle::SubControl part) {
 TEST(Form1, DrawsEachGroupBoxCaptionOnItsFrameAroundAllItsButtons) {
     Window window;
     window.form.show();
-    // Qt's default style here, which the program keeps.
-    EXPECT_EQ(QApplication::style()->name(), "fusion");
+    // Qt's default style here, which the program keeps (under the proxy that
+    // underlines the mnemonics).
+    const auto* proxy = qobject_cast<const QProxyStyle*>(QApplication::style());
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_EQ(proxy->baseStyle()->name(), "fusion");
     for (const char* name : {"GroupBox1", "GroupBox2"}) {
         const QGroupBox& box = window.widget<QGroupBox>(name);
         const QRect frame = groupBoxPart(box, QStyle::SC_GroupBoxFrame);
@@ -357,6 +364,126 @@ TEST_P(Shortcut, ReachesItsControlAndTypesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, Shortcut, ::testing::ValuesIn(kShortcuts), pelrec::testing::rowName);
+
+// The letter each caption underlines is the key Alt goes with, and the style
+// draws the underline whether or not Alt is held.
+struct Mnemonic {
+    const char* name;
+    Qt::Key key;
+};
+
+const Mnemonic kMnemonics[] = {
+    {"Label2", Qt::Key_I},    {"Label5", Qt::Key_R},    {"Label3", Qt::Key_O},
+    {"GroupBox1", Qt::Key_F}, {"GroupBox2", Qt::Key_T}, {"Button5", Qt::Key_C},
+    {"Button2", Qt::Key_Q},
+};
+
+QString markedCaption(const QWidget& widget) {
+    if (auto* label = qobject_cast<const QLabel*>(&widget)) return label->text();
+    if (auto* button = qobject_cast<const QAbstractButton*>(&widget)) return button->text();
+    if (auto* group = qobject_cast<const QGroupBox*>(&widget)) return group->title();
+    return {};
+}
+
+void setMarkedCaption(QWidget& widget, const QString& caption) {
+    if (auto* label = qobject_cast<QLabel*>(&widget)) label->setText(caption);
+    if (auto* button = qobject_cast<QAbstractButton*>(&widget)) button->setText(caption);
+    if (auto* group = qobject_cast<QGroupBox*>(&widget)) group->setTitle(caption);
+}
+
+TEST(Mnemonics, EachCaptionUnderlinesTheLetterOfItsKey) {
+    Window window;
+    window.form.show();
+    for (const Mnemonic& m : kMnemonics) {
+        QWidget& widget = window.widget(m.name);
+        const QString marked = markedCaption(widget);
+        EXPECT_EQ(QKeySequence::mnemonic(marked), QKeySequence(Qt::ALT | m.key)) << m.name;
+        EXPECT_EQ(widget.style()->styleHint(QStyle::SH_UnderlineShortcut, nullptr, &widget), 1)
+            << m.name;
+        // The same caption unmarked draws differently: by its underline.
+        const QImage underlined = widget.grab().toImage();
+        setMarkedCaption(widget, shownCaption(marked));
+        EXPECT_NE(widget.grab().toImage(), underlined) << m.name;
+        setMarkedCaption(widget, marked);
+    }
+}
+
+// An edit box that gets the focus other than by a click selects its text, so
+// that typing replaces it: at start-up, and from Tab, Shift+Tab and Alt keys.
+struct Entry {
+    const char* name;
+    const char* from; // where the focus is first; none: the window just shown
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    const char* box;      // the box the focus comes to
+    const char* selected; // all of its text
+};
+
+// clang-format off
+const Entry kEntries[] = {
+    {.name = "AtStartUp", .from = nullptr, .key = Qt::Key_unknown, .modifiers = Qt::NoModifier, .box = "Edit1", .selected = "in"},
+    {.name = "ByTabToTheOutputBox", .from = "Edit1", .key = Qt::Key_Tab, .modifiers = Qt::NoModifier, .box = "Edit2", .selected = "out.hex"},
+    {.name = "ByShiftTabToTheInputBox", .from = "Edit2", .key = Qt::Key_Backtab, .modifiers = Qt::ShiftModifier, .box = "Edit1", .selected = "in"},
+    {.name = "ByAltIToTheInputBox", .from = "Edit2", .key = Qt::Key_I, .modifiers = Qt::AltModifier, .box = "Edit1", .selected = "in"},
+    {.name = "ByAltOToTheOutputBox", .from = "Edit1", .key = Qt::Key_O, .modifiers = Qt::AltModifier, .box = "Edit2", .selected = "out.hex"},
+    {.name = "ByAltRToTheRomSizeBox", .from = "Edit1", .key = Qt::Key_R, .modifiers = Qt::AltModifier, .box = "ComboBox1", .selected = "256k"},
+};
+// clang-format on
+
+class EditBox : public ::testing::TestWithParam<Entry> {
+  protected:
+    Window window;
+};
+
+QLineEdit& lineOf(QWidget& box) {
+    if (auto* combo = qobject_cast<QComboBox*>(&box)) return *combo->lineEdit();
+    return *qobject_cast<QLineEdit*>(&box);
+}
+
+TEST_P(EditBox, SelectsItsTextAsItGetsTheFocusSoTypingReplacesIt) {
+    const Entry& e = GetParam();
+    window.edit("Edit2").setText("out.hex");
+    window.form.show();
+    QApplication::setActiveWindow(&window.form);
+    if (e.from) {
+        QWidget& from = window.widget(e.from);
+        from.setFocus(Qt::MouseFocusReason);
+        lineOf(from).deselect();
+        QTest::keyClick(&from, e.key, e.modifiers);
+    }
+    QWidget& box = window.widget(e.box);
+    ASSERT_EQ(QApplication::focusWidget(), &box);
+    QLineEdit& line = lineOf(box);
+    EXPECT_EQ(line.selectedText(), e.selected);
+    QTest::keyClicks(QApplication::focusWidget(), "typed");
+    EXPECT_EQ(line.text(), "typed");
+}
+
+INSTANTIATE_TEST_SUITE_P(Focus, EditBox, ::testing::ValuesIn(kEntries), pelrec::testing::rowName);
+
+// A click places the cursor, and the window that only gets the focus back
+// leaves the box as it was.
+TEST(EditBox, KeepsItsCursorOnAClickAndWhenTheWindowComesBack) {
+    Window window;
+    window.form.show();
+    QApplication::setActiveWindow(&window.form);
+    QLineEdit& input = window.edit("Edit1");
+    ASSERT_EQ(QApplication::focusWidget(), &input);
+    input.setCursorPosition(1);
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    QApplication::setActiveWindow(&window.form);
+    ASSERT_EQ(QApplication::focusWidget(), &input);
+    EXPECT_FALSE(input.hasSelectedText());
+    EXPECT_EQ(input.cursorPosition(), 1);
+
+    QLineEdit& output = window.edit("Edit2");
+    output.setText("out.hex");
+    QTest::mouseClick(&output, Qt::LeftButton, Qt::NoModifier, QPoint(4, output.height() / 2));
+    ASSERT_EQ(QApplication::focusWidget(), &output);
+    EXPECT_FALSE(output.hasSelectedText());
+}
 
 // What the ROM size box makes of a typed text by the time Convert reads it.
 struct TypedRomSize {

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The window tests run on Qt's offscreen platform, in one application object.
+#include "qtplatform.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -11,5 +13,7 @@ int main(int argc, char* argv[]) {
     if (!qgetenv("QT_QPA_PLATFORM").startsWith("offscreen"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // As the program does, so that the windows tested are the windows shown.
+    underlineMnemonics();
     return RUN_ALL_TESTS();
 }

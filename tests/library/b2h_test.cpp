@@ -77,12 +77,11 @@ TEST(BinaryToHex, UsesSegmentsUpToF000ForAOneMebibyteImage) {
     for (const auto& line : linesOf(text)) ASSERT_LE(line.size(), 75u);
 }
 
-TEST(BinaryToHex, RefusesAnInputLargerThanTheRomAndLeavesAnEmptyOutput) {
+TEST(BinaryToHex, RefusesAnInputLargerThanTheRomAndMakesNoOutput) {
     const auto over = convert(b2h, patternBytes(16385), "16k");
     EXPECT_EQ(over.result, 2);
     EXPECT_EQ(over.console, "File size error.\n");
-    EXPECT_TRUE(over.outputExists);
-    EXPECT_EQ(over.output, "");
+    EXPECT_FALSE(over.outputExists);
 
     EXPECT_EQ(convert(b2h, patternBytes(16384), "16k").result, 0);
     EXPECT_EQ(convert(b2h, patternBytes(0x100001), "no such size").result, 2);

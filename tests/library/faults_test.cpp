@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -40,8 +42,6 @@ using testing::writeFile;
 enum class Output {
     Absent,         // nothing was created
     AsItWas,        // the file, directory or device there before, untouched
-    Empty,          // created and left empty
-    AsFarAsWritten, // created and holding what had been written by the failure
     EmptyConverted, // the export's conversion of an empty input
 };
 
@@ -64,19 +64,18 @@ struct Fault {
     bool unprivileged = false;
     // The exports it applies to; all when empty.
     std::vector<std::string> only = {};
-    // For AsFarAsWritten: what the export had written when it failed.
-    std::function<std::string(const Export&)> written = {};
 };
-
-// The segment record every Intel HEX output starts with, written before any
-// input is read.
-std::string firstRecord(const Export&) {
-    return ":020000020000FC\r\n";
-}
 
 Names inputBeside(const TempDir& dir, const std::string& bytes, const std::string& output) {
     writeFile(dir / "in", bytes);
     return {dir / "in", output};
+}
+
+// Every output is longer than this limit, which SIGXFSZ enforces.
+std::shared_ptr<void> limitFileSizeToEightBytes() {
+    const rlimit eightBytes{8, 8};
+    EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &eightBytes), 0);
+    return std::shared_ptr<void>();
 }
 
 // A file of the system's, or an empty name (the case is skipped) where the
@@ -127,6 +126,8 @@ class ReaderThatLeaves {
     int reader_;
     std::thread leaving_;
 };
+
+const std::string kPastTheRange = ":02000002FFFFFE\n:01FFFF000001\n";
 
 // A file "out" holding "keep", for a failure that must not touch it.
 std::string existingOutput(const TempDir& dir) {
@@ -225,36 +226,36 @@ const Fault kFaults[] = {
     // regular file of size 0 as far as stat is concerned. A text reader must not
     // take the error for the end of its input, nor b2h for the end it expects.
     // b2h takes the size the kernel gives, 0, and its output is whole before
-    // the read that should find the end fails; h2b writes its image only at the end.
+    // the read that should find the end fails. What a failed call had written
+    // goes with its new file: no output is made, an old one stays as it was.
     {"InputReadFails",
      [](const TempDir& dir, const std::string&) {
          return Names{"/proc/self/mem", dir / "out"};
      },
-     1,
-     Output::AsFarAsWritten,
-     false,
-     {},
-     [](const Export& e) { return std::string(e.name) == "h2b" ? "" : e.emptyOutput; }},
+     1, Output::Absent},
+    {"InputReadFailsOverAnOldOutput",
+     [](const TempDir& dir, const std::string&) {
+         return Names{"/proc/self/mem", existingOutput(dir)};
+     },
+     1, Output::AsItWas},
     // Size 0 at open, and then it reads as text.
     {"InputLongerThanItsSize",
      [](const TempDir& dir, const std::string&) {
          return Names{"/proc/cpuinfo", dir / "out"};
      },
      1,
-     Output::AsFarAsWritten,
+     Output::Absent,
      false,
-     {"b2h"},
-     firstRecord},
+     {"b2h"}},
     // Reports a page and reads a number.
     {"InputShorterThanItsSize",
      [](const TempDir& dir, const std::string&) {
          return Names{systemFile("/sys/kernel/uevent_seqnum"), dir / "out"};
      },
      1,
-     Output::AsFarAsWritten,
+     Output::Absent,
      false,
-     {"b2h"},
-     firstRecord},
+     {"b2h"}},
     {"OutputIsAFifoWhoseReaderLeaves",
      [](const TempDir& dir, const std::string& valid) {
          EXPECT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
@@ -265,22 +266,20 @@ const Fault kFaults[] = {
          return names;
      },
      1, Output::AsItWas},
-    // Every output is longer than the limit, which SIGXFSZ enforces.
     {"OutputBeyondTheFileSizeLimit",
      [](const TempDir& dir, const std::string& valid) {
          Names names = inputBeside(dir, valid, dir / "out");
-         names.aroundCall = [] {
-             const rlimit eightBytes{8, 8};
-             EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &eightBytes), 0);
-             return std::shared_ptr<void>();
-         };
+         names.aroundCall = limitFileSizeToEightBytes;
          return names;
      },
-     1,
-     Output::AsFarAsWritten,
-     false,
-     {},
-     [](const Export& e) { return e.validOutput.substr(0, 8); }},
+     1, Output::Absent},
+    {"OutputBeyondTheFileSizeLimitOverAnOldOutput",
+     [](const TempDir& dir, const std::string& valid) {
+         Names names = inputBeside(dir, valid, existingOutput(dir));
+         names.aroundCall = limitFileSizeToEightBytes;
+         return names;
+     },
+     1, Output::AsItWas},
     {"EmptyInput",
      [](const TempDir& dir, const std::string&) { return inputBeside(dir, "", dir / "out"); }, 0,
      Output::EmptyConverted},
@@ -289,9 +288,51 @@ const Fault kFaults[] = {
          return inputBeside(dir, std::string(0x40001, '\x55'), dir / "out");
      },
      2,
-     Output::Empty,
+     Output::Absent,
      false,
      {"b2h"}},
+    {"BinaryLargerThanTheRomOverAnOldOutput",
+     [](const TempDir& dir, const std::string&) {
+         return inputBeside(dir, std::string(0x40001, '\x55'), existingOutput(dir));
+     },
+     2,
+     Output::AsItWas,
+     false,
+     {"b2h"}},
+    // Data at 0x10FFEF: past h2b's 16k ROM and past h2m's 1 MiB.
+    {"AddressError",
+     [](const TempDir& dir, const std::string&) {
+         return inputBeside(dir, kPastTheRange, dir / "out");
+     },
+     5,
+     Output::Absent,
+     false,
+     {"h2b", "h2m"}},
+    {"AddressErrorOverAnOldOutput",
+     [](const TempDir& dir, const std::string&) {
+         return inputBeside(dir, kPastTheRange, existingOutput(dir));
+     },
+     5,
+     Output::AsItWas,
+     false,
+     {"h2b", "h2m"}},
+    // m2h has written its first record when it meets data past 1 MiB.
+    {"MotorolaAddressError",
+     [](const TempDir& dir, const std::string&) {
+         return inputBeside(dir, "S3068000123455D0\n", dir / "out");
+     },
+     5,
+     Output::Absent,
+     false,
+     {"m2h"}},
+    {"MotorolaAddressErrorOverAnOldOutput",
+     [](const TempDir& dir, const std::string&) {
+         return inputBeside(dir, "S3068000123455D0\n", existingOutput(dir));
+     },
+     5,
+     Output::AsItWas,
+     false,
+     {"m2h"}},
 };
 
 struct Case {
@@ -399,7 +440,9 @@ TEST_P(Faults, EndInTheirResultAndLoseNothing) {
     EXPECT_EQ(status & kLeftADescriptorOpen, 0) << "a descriptor was left open";
     EXPECT_EQ(status & kChangedSignals, 0) << "the caller's signal mask, handlers or pending "
                                               "signals changed";
-    EXPECT_EQ(console, fault.result == 2 ? "File size error.\n" : "");
+    EXPECT_EQ(console, fault.result == 2   ? "File size error.\n"
+                       : fault.result == 5 ? "Address error!\n"
+                                           : "");
 
     Snapshot after = snapshot(dir.path());
     struct stat info {};
@@ -410,17 +453,9 @@ TEST_P(Faults, EndInTheirResultAndLoseNothing) {
         break;
     case Output::AsItWas:
         break; // the snapshot shows it, or it is a device
-    case Output::Empty:
-    case Output::AsFarAsWritten:
     case Output::EmptyConverted:
         ASSERT_TRUE(outputExists && S_ISREG(info.st_mode));
-        if (fault.output == Output::Empty) {
-            EXPECT_EQ(readFile(names.output), "");
-        } else if (fault.output == Output::EmptyConverted) {
-            EXPECT_EQ(readFile(names.output), conversion.emptyOutput);
-        } else {
-            EXPECT_EQ(readFile(names.output), fault.written(conversion));
-        }
+        EXPECT_EQ(readFile(names.output), conversion.emptyOutput);
         after.erase(fs::relative(names.output, dir.path()).string());
         break;
     }
@@ -485,6 +520,136 @@ TEST_P(SixtyFourMebibyteLine, ConvertsTheRecordsAtItsEnds) {
 
 INSTANTIATE_TEST_SUITE_P(TextReaders, SixtyFourMebibyteLine, ::testing::ValuesIn(kLongLines),
                          [](const auto& row) { return std::string(row.param.conversion); });
+
+// Outputs that a new file cannot replace faithfully are written in place, but
+// only once the conversion has succeeded: a failed call (here one whose input
+// read fails, which prints nothing) leaves them as they were. Each case makes
+// dir/out holding "keep" and says where the call runs.
+struct InPlace {
+    const char* name;
+    std::function<void(const TempDir&)> setUp;
+    // The call in the case's process: a forked child where the case needs one.
+    std::function<int(const std::function<int()>&)> around;
+    std::string other = {}; // another name of the output, which must hold the same
+};
+
+void PrintTo(const InPlace& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const InPlace kInPlace[] = {
+    {"AFileWithAnotherLink",
+     [](const TempDir& dir) {
+         writeFile(dir / "out", "keep");
+         fs::create_hard_link(dir / "out", dir / "other");
+     },
+     [](const std::function<int()>& call) { return call(); }, "other"},
+    // Named as the output while it is the caller's standard output: it must
+    // stay the file that standard output writes to.
+    {"TheCallersStandardOutput", [](const TempDir& dir) { writeFile(dir / "out", "keep"); },
+     [](const std::function<int()>& call) {
+         return testing::inForkedChild([&call] { return call(); });
+     }},
+    // Root writes anywhere; an ordinary user cannot make a file here.
+    {"AFileInAFolderThatTakesNoNewFile",
+     [](const TempDir& dir) {
+         fs::create_directory(dir / "ro");
+         writeFile(dir / "ro/out", "keep");
+         fs::permissions(dir / "ro/out", fs::perms(0666));
+         fs::permissions(dir / "ro", fs::perms(0555));
+     },
+     [](const std::function<int()>& call) { return testing::withoutRootPrivileges(call); }},
+};
+
+class InPlaceOutput : public ::testing::TestWithParam<InPlace> {};
+
+TEST_P(InPlaceOutput, IsWrittenOnlyOnceTheConversionSucceeded) {
+    const InPlace& c = GetParam();
+    for (const Export& conversion : kExports) {
+        TempDir dir;
+        fs::permissions(dir.path(), fs::perms::all); // let "nobody" in
+        c.setUp(dir);
+        const std::string out = fs::exists(dir / "ro") ? dir / "ro/out" : dir / "out";
+        writeFile(dir / "in", conversion.validInput);
+        const std::string in = dir / "in";
+        const auto callWith = [&](const std::string& input) {
+            return c.around([&] {
+                // The standard output row points the process's standard output at the file.
+                if (std::string(c.name) == "TheCallersStandardOutput") {
+                    const int fd = ::open(out.c_str(), O_WRONLY);
+                    if (fd < 0 || ::dup2(fd, 1) != 1) return 100;
+                    ::close(fd);
+                }
+                return conversion.call(input.c_str(), out.c_str());
+            });
+        };
+        struct stat before {};
+        ASSERT_EQ(::stat(out.c_str(), &before), 0);
+        EXPECT_EQ(callWith("/proc/self/mem"), 1) << conversion.name;
+        EXPECT_EQ(readFile(out), "keep") << conversion.name;
+        EXPECT_EQ(callWith(in), 0) << conversion.name;
+        EXPECT_EQ(readFile(out), conversion.validOutput) << conversion.name;
+        struct stat after {};
+        EXPECT_TRUE(::stat(out.c_str(), &after) == 0 && after.st_ino == before.st_ino)
+            << conversion.name << ": not written in place";
+        if (!c.other.empty()) {
+            EXPECT_EQ(readFile(dir / c.other), conversion.validOutput) << conversion.name;
+        }
+        for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
+            EXPECT_NE(entry.path().filename().string().rfind(".pelrec", 0), 0u)
+                << entry.path() << " was left";
+        // So that the directory can be removed.
+        if (fs::exists(dir / "ro")) fs::permissions(dir / "ro", fs::perms::all);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, InPlaceOutput, ::testing::ValuesIn(kInPlace),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// What getfacl says of a file's access ACL; empty if it cannot tell.
+std::string aclOf(const std::string& path) {
+    std::string text;
+    const std::string line = "getfacl -cE '" + path + "' 2>/dev/null";
+    if (FILE* pipe = ::popen(line.c_str(), "r")) {
+        char block[256];
+        for (std::size_t n; (n = std::fread(block, 1, sizeof block, pipe)) > 0;)
+            text.append(block, n);
+        ::pclose(pipe);
+    }
+    return text;
+}
+
+// A call's new file takes the old one's owner, group, mode and ACL, as the
+// command's do: the same code.
+TEST(ReplacedOutput, KeepsTheOldFilesOwnerModeAndAcl) {
+    for (const Export& conversion : kExports) {
+        TempDir dir;
+        const std::string in = dir / "in", out = dir / "out";
+        writeFile(in, conversion.validInput);
+        writeFile(out, "keep");
+        ASSERT_EQ(::chmod(out.c_str(), 0640), 0);
+        const std::string line = "setfacl -m u:daemon:rw- '" + out + "' 2>/dev/null";
+        if (std::system(line.c_str()) != 0) GTEST_SKIP() << "no ACLs here";
+        constexpr uid_t kDaemon = 1;
+        if (::geteuid() == 0) {
+            ASSERT_EQ(::chown(out.c_str(), kDaemon, kDaemon), 0);
+        }
+        struct stat old {};
+        ASSERT_EQ(::stat(out.c_str(), &old), 0);
+        const std::string acl = aclOf(out);
+        ASSERT_NE(acl.find("user:daemon:rw-"), std::string::npos) << acl;
+
+        EXPECT_EQ(conversion.call(in.c_str(), out.c_str()), 0) << conversion.name;
+        EXPECT_EQ(readFile(out), conversion.validOutput) << conversion.name;
+        struct stat now {};
+        ASSERT_EQ(::stat(out.c_str(), &now), 0);
+        EXPECT_NE(now.st_ino, old.st_ino) << conversion.name << ": not a new file";
+        EXPECT_EQ(now.st_mode, old.st_mode) << conversion.name;
+        EXPECT_EQ(now.st_uid, old.st_uid) << conversion.name;
+        EXPECT_EQ(now.st_gid, old.st_gid) << conversion.name;
+        EXPECT_EQ(aclOf(out), acl) << conversion.name;
+    }
+}
 
 } // namespace
 } // namespace pelrec

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "conversionrun.h"
 #include "pelrec.h"
 #include "rows.h"
 #include "testfiles.h"
@@ -14,7 +15,7 @@ struct Case {
     const char* name;
     std::string hex;
     int result;
-    std::string motorola; // the whole output
+    std::string motorola; // the whole output; a failed conversion's as far as it got
 };
 
 using testing::operator<<;
@@ -51,7 +52,14 @@ TEST_P(HexToMotorola, Converts) {
     const Case& c = GetParam();
     const auto outcome = convert(h2m, c.hex);
     EXPECT_EQ(outcome.result, c.result);
-    EXPECT_EQ(outcome.output, c.motorola);
+    // A failed call makes no output; what the conversion wrote goes with its new file.
+    EXPECT_EQ(outcome.outputExists, c.result == 0);
+    if (c.result == 0) {
+        EXPECT_EQ(outcome.output, c.motorola);
+    }
+    EXPECT_EQ(testing::writtenByConversion<pelrec::HexToMotorola>(
+                  c.hex, [](OutFile& out) { return pelrec::HexToMotorola(out, Options{}); }),
+              c.motorola);
     EXPECT_EQ(outcome.console, c.result == 5 ? "Address error!\n" : "");
 }
 

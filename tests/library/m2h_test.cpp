@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "conversionrun.h"
 #include "pelrec.h"
 #include "rows.h"
 #include "testfiles.h"
@@ -17,7 +18,7 @@ struct Case {
     const char* name;
     std::string motorola;
     int result;
-    std::string hex; // the whole output
+    std::string hex; // the whole output; a failed conversion's as far as it got
 };
 
 using testing::operator<<;
@@ -66,7 +67,14 @@ TEST_P(MotorolaToHex, Converts) {
     const Case& c = GetParam();
     const auto outcome = convert(m2h, c.motorola);
     EXPECT_EQ(outcome.result, c.result);
-    EXPECT_EQ(outcome.output, c.hex);
+    // A failed call makes no output; what the conversion wrote goes with its new file.
+    EXPECT_EQ(outcome.outputExists, c.result == 0);
+    if (c.result == 0) {
+        EXPECT_EQ(outcome.output, c.hex);
+    }
+    EXPECT_EQ(testing::writtenByConversion<pelrec::MotorolaToHex>(
+                  c.motorola, [](OutFile& out) { return pelrec::MotorolaToHex(out, Options{}); }),
+              c.hex);
     EXPECT_EQ(outcome.console, c.result == 5 ? "Address error!\n" : "");
 }
 

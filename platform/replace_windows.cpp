@@ -2,11 +2,10 @@
 // The Windows side of replacing an output. The temporary file is flushed to
 // the disk and closed, then takes the target's place with ReplaceFile, which
 // keeps the old file's attributes, security and creation time, or with
-// MoveFileEx for a new file. Ctrl+C and the console's other ends remove the
-// temporary files first.
-#include "cli/replace.h"
+// MoveFileEx for a new file. The command's temporary files are watched: Ctrl+C
+// and the console's other ends remove them first.
+#include "platform/replace.h"
 
-#include "cli/tempfiles.h"
 #include "platform/system_windows.h"
 
 #include <fcntl.h>
@@ -19,20 +18,6 @@
 
 namespace pelrec {
 namespace {
-
-// ---- Temporary files removed when the console ends the command ----------
-
-// Runs on a thread of its own; the command then ends as it would have.
-BOOL WINAPI removeTempFilesAndEnd(DWORD) {
-    removeTempFiles();
-    return FALSE;
-}
-
-bool watch(const char* path) {
-    static const bool caught = ::SetConsoleCtrlHandler(removeTempFilesAndEnd, TRUE) != 0;
-    static_cast<void>(caught);
-    return watchTempFile(path);
-}
 
 Failure systemFailure() {
     return {Failure::System, errnoFor(::GetLastError()), ""};
@@ -67,11 +52,6 @@ HANDLE openNamed(const std::string& path, DWORD access, DWORD disposition, DWORD
         return INVALID_HANDLE_VALUE;
     }
     return ::CreateFileW(name->c_str(), access, kShareAll, nullptr, disposition, flags, nullptr);
-}
-
-bool deleteNamed(const char* path) {
-    const std::optional<std::wstring> name = systemName(path);
-    return name && ::DeleteFileW(name->c_str());
 }
 
 std::wstring fullPath(const std::wstring& path) {
@@ -164,10 +144,6 @@ FileDescriptor createTemp(const std::string& folder, DWORD flags, std::string& p
 
 } // namespace
 
-void removeTempFiles() noexcept {
-    forEachTempFile([](const char* path) { deleteNamed(path); });
-}
-
 // A link (a reparse point) leads to its file, which is replaced; the link stays.
 // The name is split into its folder and file by its wide characters.
 std::optional<OutputTarget> findTarget(const std::string& path, Failure& failure) {
@@ -226,20 +202,21 @@ std::optional<OutputTarget> findTarget(const std::string& path, Failure& failure
 }
 
 Replacement::Replacement(OutputTarget target, std::string label, FileDescriptor folder,
-                         FileDescriptor temp, std::unique_ptr<char[]> tempPath)
+                         FileDescriptor temp, std::unique_ptr<char[]> tempPath,
+                         const TempFileWatch* watch)
     : target_(std::move(target)), label_(std::move(label)), folder_(std::move(folder)),
-      temp_(std::move(temp)), tempPath_(std::move(tempPath)) {}
+      temp_(std::move(temp)), tempPath_(std::move(tempPath)), watch_(watch) {}
 
 // Others may hold the file open: it goes when the last of them closes it.
 void Replacement::drop() {
     if (!tempPath_) return;
     deleteNamed(tempPath_.get());
-    unwatchTempFile(tempPath_.get());
+    unwatch();
     tempPath_.reset();
 }
 
 std::optional<Replacement> Replacement::begin(const OutputTarget& target, std::string label,
-                                              Failure& failure) {
+                                              Failure& failure, const TempFileWatch* watch) {
     const std::optional<Present> present = presentAt(joined(target.folder, target.name), failure);
     if (!present) return std::nullopt;
     if (present->exists != target.file.has_value() ||
@@ -266,9 +243,9 @@ std::optional<Replacement> Replacement::begin(const OutputTarget& target, std::s
     if (temp.valid()) {
         std::unique_ptr<char[]> watched(new char[path.size() + 1]);
         std::memcpy(watched.get(), path.c_str(), path.size() + 1);
-        if (watch(watched.get()))
+        if (watch == nullptr || watch->watch(watched.get()))
             return Replacement(target, std::move(label), FileDescriptor(), std::move(temp),
-                               std::move(watched));
+                               std::move(watched), watch);
         deleteNamed(path.c_str());
         errno = EMFILE;
     }
@@ -295,48 +272,54 @@ bool Replacements::addOne(Replacement&& replacement, Failure& failure) {
     return true;
 }
 
+bool Replacement::moveIntoPlace(bool, Failure& failure) {
+    const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(temp_.get()));
+    if (!::FlushFileBuffers(handle)) {
+        failure = systemFailure();
+        return false;
+    }
+    if (!temp_.close()) {
+        failure = {Failure::System, errno, ""};
+        return false;
+    }
+    // Both names came from wide ones: they have wide forms.
+    const std::string named = joined(target_.folder, target_.name);
+    const std::wstring target = systemName(named).value_or(L"");
+    const std::wstring temp = systemName(tempPath_.get()).value_or(L"");
+    bool placed = false;
+    if (target_.file) {
+        placed = ::ReplaceFileW(target.c_str(), temp.c_str(), nullptr,
+                                REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS,
+                                nullptr, nullptr) != 0;
+        // Gone meanwhile: the new file stands alone. Opened meanwhile by
+        // another program: told as that.
+        if (!placed && ::GetLastError() != ERROR_FILE_NOT_FOUND) {
+            const Failure failed = systemFailure();
+            failure = heldByAnother(named) ? Failure{Failure::System, EBUSY, ""} : failed;
+            return false;
+        }
+    }
+    if (!placed && !::MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        failure = ::GetLastError() == ERROR_ALREADY_EXISTS ? Failure{Failure::Changed, 0, ""}
+                                                           : systemFailure();
+        return false;
+    }
+    unwatch();
+    tempPath_.reset();
+    return true;
+}
+
+bool Replacement::putInPlace(Failure& failure) {
+    return giveAttributes(failure) && moveIntoPlace(false, failure);
+}
+
 // Each new file on the disk before it is renamed, so that after a crash a
 // target holds its old bytes or all of the new, never a part.
 std::vector<std::pair<std::size_t, Failure>> Replacements::putAllInPlace() {
     std::vector<std::pair<std::size_t, Failure>> failures;
     for (std::size_t i = 0; i < pending_.size(); ++i) {
-        Replacement& r = pending_[i];
-        const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(r.temp_.get()));
-        if (!::FlushFileBuffers(handle)) {
-            failures.emplace_back(i, systemFailure());
-            continue;
-        }
-        if (!r.temp_.close()) {
-            failures.emplace_back(i, Failure{Failure::System, errno, ""});
-            continue;
-        }
-        // Both names came from wide ones: they have wide forms.
-        const std::wstring target =
-            systemName(joined(r.target_.folder, r.target_.name)).value_or(L"");
-        const std::wstring temp = systemName(r.tempPath_.get()).value_or(L"");
-        bool placed = false;
-        if (r.target_.file) {
-            placed = ::ReplaceFileW(target.c_str(), temp.c_str(), nullptr,
-                                    REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS,
-                                    nullptr, nullptr) != 0;
-            // Gone meanwhile: the new file stands alone. Opened meanwhile by
-            // another program: told as that.
-            if (!placed && ::GetLastError() != ERROR_FILE_NOT_FOUND) {
-                const Failure failed = systemFailure();
-                failures.emplace_back(i, heldByAnother(joined(r.target_.folder, r.target_.name))
-                                             ? Failure{Failure::System, EBUSY, ""}
-                                             : failed);
-                continue;
-            }
-        }
-        if (!placed && !::MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
-            failures.emplace_back(i, ::GetLastError() == ERROR_ALREADY_EXISTS
-                                         ? Failure{Failure::Changed, 0, ""}
-                                         : systemFailure());
-            continue;
-        }
-        unwatchTempFile(r.tempPath_.get());
-        r.tempPath_.reset();
+        Failure failure;
+        if (!pending_[i].moveIntoPlace(false, failure)) failures.emplace_back(i, failure);
     }
     return failures;
 }

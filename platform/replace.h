@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: MIT
 // Replacing an output as careful tools do. The new bytes go into a temporary
-// file with a short name beside the target; once complete it gets the old
-// file's owner, group, mode and access ACL where the caller may set them (never
-// a setuid, setgid or sticky bit for another owner), reaches the disk, and is
-// renamed over the target. Until then the target is as it was; on any failure,
-// and on SIGINT, SIGTERM or SIGHUP, the temporary file goes.
+// file beside the target; once complete it gets the old file's owner, group,
+// mode and access ACL where the caller may set them (never a setuid, setgid or
+// sticky bit for another owner), reaches the disk, and is renamed over the
+// target. Until then the target is as it was; on any failure the temporary
+// file goes. The command and the four exports replace their outputs so.
 //
-// Only the command replaces outputs: none of this is in the shared library.
+// A temporary file the caller watches (TempFileWatch: the command, whose
+// handlers remove them when a signal ends it) has a short name from the start.
+// One nobody watches (an export's: a library installs no handlers) has no name
+// until it is put in place, where the system allows (Linux's O_TMPFILE), so
+// that nothing is left of it even when the process is killed.
 #ifndef PELREC_REPLACE_H
 #define PELREC_REPLACE_H
 
@@ -51,12 +55,18 @@ struct OutputTarget {
 };
 std::optional<OutputTarget> findTarget(const std::string& path, Failure& failure);
 
+// Told of each named temporary file while it exists, and when it goes.
+struct TempFileWatch {
+    bool (*watch)(const char* path); // false: no room to watch it
+    void (*unwatch)(const char* path);
+};
+
 class Replacement {
   public:
     // Makes the temporary file beside the target; label is what messages
     // call the output.
     static std::optional<Replacement> begin(const OutputTarget& target, std::string label,
-                                            Failure& failure);
+                                            Failure& failure, const TempFileWatch* watch = nullptr);
     ~Replacement();
     Replacement(Replacement&& other) noexcept;
     Replacement& operator=(Replacement&&) = delete;
@@ -68,19 +78,27 @@ class Replacement {
     const OutputTarget& target() const { return target_; }
     const std::string& label() const { return label_; }
 
+    // The finished file alone, with the old file's attributes, on the disk and
+    // in place; false and why if not. Allocates nothing once it is in place.
+    bool putInPlace(Failure& failure);
+
   private:
     friend class Replacements;
     Replacement(OutputTarget target, std::string label, FileDescriptor folder, FileDescriptor temp,
-                std::unique_ptr<char[]> tempPath);
+                std::unique_ptr<char[]> tempPath, const TempFileWatch* watch);
     bool giveAttributes(Failure& failure);
+    // On the disk (unless synced already) and renamed over the target.
+    bool moveIntoPlace(bool synced, Failure& failure);
     void drop();
+    void unwatch();
 
     OutputTarget target_;
     std::string label_;
     FileDescriptor folder_;
     FileDescriptor temp_;
     std::unique_ptr<char[]> tempPath_; // removed on the way out unless put in place
-    std::string tempName_;
+    std::string tempName_;             // empty while it has no name
+    const TempFileWatch* watch_;
 };
 
 // The finished replacements of one command, put in place together, so that
@@ -119,9 +137,6 @@ class Replacements {
 
     std::vector<Replacement> pending_;
 };
-
-// Removes every temporary file not yet put in place; safe in a signal handler.
-void removeTempFiles() noexcept;
 
 // A file of the process's own in the temporary folder (TMPDIR, else /tmp),
 // without a name from the start, so that nothing is ever left behind. Invalid

@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The POSIX side of replacing an output.
-#include "cli/replace.h"
+#include "platform/replace.h"
 
-#include "cli/tempfiles.h"
 #include "platform/system_posix.h"
 
 #include <acl/libacl.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/acl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -22,39 +20,6 @@
 
 namespace pelrec {
 namespace {
-
-// ---- Temporary files removed when a signal ends the command -------------
-
-extern "C" void removeTempFilesAndEnd(int signal) {
-    removeTempFiles();
-    // Ends the command as the signal would have: its default action, on the
-    // way out of the handler.
-    struct sigaction action {};
-    action.sa_handler = SIG_DFL;
-    ::sigaction(signal, &action, nullptr);
-    ::raise(signal);
-}
-
-// Once, for the signals the command has not been told to ignore.
-void catchEndingSignals() {
-    static const bool caught = [] {
-        struct sigaction action {};
-        action.sa_handler = removeTempFilesAndEnd;
-        sigemptyset(&action.sa_mask);
-        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-            struct sigaction before {};
-            if (::sigaction(signal, nullptr, &before) == 0 && before.sa_handler != SIG_IGN)
-                ::sigaction(signal, &action, nullptr);
-        }
-        return true;
-    }();
-    static_cast<void>(caught);
-}
-
-bool watch(const char* path) {
-    catchEndingSignals();
-    return watchTempFile(path);
-}
 
 // ---- Where a name leads ----------------------------------------------------
 
@@ -176,10 +141,6 @@ std::string tempName() {
 
 } // namespace
 
-void removeTempFiles() noexcept {
-    forEachTempFile([](const char* path) { ::unlink(path); });
-}
-
 std::optional<OutputTarget> findTarget(const std::string& path, Failure& failure) {
     Folder done;
     done.absolute = !path.empty() && path[0] == '/';
@@ -227,9 +188,11 @@ std::optional<OutputTarget> findTarget(const std::string& path, Failure& failure
 }
 
 Replacement::Replacement(OutputTarget target, std::string label, FileDescriptor folder,
-                         FileDescriptor temp, std::unique_ptr<char[]> tempPath)
+                         FileDescriptor temp, std::unique_ptr<char[]> tempPath,
+                         const TempFileWatch* watch)
     : target_(std::move(target)), label_(std::move(label)), folder_(std::move(folder)),
-      temp_(std::move(temp)), tempPath_(std::move(tempPath)) {
+      temp_(std::move(temp)), tempPath_(std::move(tempPath)), watch_(watch) {
+    if (!tempPath_) return; // no name yet
     const char* slash = std::strrchr(tempPath_.get(), '/');
     tempName_ = slash != nullptr ? slash + 1 : tempPath_.get();
 }
@@ -237,12 +200,39 @@ Replacement::Replacement(OutputTarget target, std::string label, FileDescriptor 
 void Replacement::drop() {
     if (!tempPath_) return;
     ::unlinkat(folder_.get(), tempName_.c_str(), 0);
-    unwatchTempFile(tempPath_.get());
+    unwatch();
     tempPath_.reset();
 }
 
+namespace {
+
+// A file without a name in the folder, where the file system makes them and
+// /proc can give it one later; else invalid, errno EOPNOTSUPP.
+FileDescriptor namelessFile(const FileDescriptor& folder, mode_t mode) {
+    if (::access("/proc/self/fd", X_OK) != 0) {
+        errno = EOPNOTSUPP;
+        return FileDescriptor();
+    }
+    return FileDescriptor(::openat(folder.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode));
+}
+
+// A name for a nameless file, beside the target; false if it cannot have one.
+bool giveName(const FileDescriptor& folder, const FileDescriptor& file, std::string& name) {
+    const std::string self = "/proc/self/fd/" + std::to_string(file.get());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = tempName();
+        if (::linkat(AT_FDCWD, self.c_str(), folder.get(), name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return true;
+        if (errno != EEXIST) break;
+    }
+    name.clear();
+    return false;
+}
+
+} // namespace
+
 std::optional<Replacement> Replacement::begin(const OutputTarget& target, std::string label,
-                                              Failure& failure) {
+                                              Failure& failure, const TempFileWatch* watch) {
     FileDescriptor folder(::open(target.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     struct stat folderInfo {};
     if (!folder.valid() || ::fstat(folder.get(), &folderInfo) != 0) {
@@ -280,6 +270,17 @@ std::optional<Replacement> Replacement::begin(const OutputTarget& target, std::s
     // folder's default ACL; one that replaces a file is private until it
     // takes that file's attributes.
     const mode_t mode = exists ? 0600 : 0666;
+    if (watch == nullptr) {
+        FileDescriptor temp = namelessFile(folder, mode);
+        if (temp.valid())
+            return Replacement(target, std::move(label), std::move(folder), std::move(temp),
+                               nullptr, nullptr);
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+            failure = {Failure::Folder, errno, target.folder};
+            return std::nullopt;
+        }
+        // A file system without nameless files: a name, as for the command.
+    }
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string name = tempName();
         FileDescriptor temp(::openat(folder.get(), name.c_str(),
@@ -289,13 +290,13 @@ std::optional<Replacement> Replacement::begin(const OutputTarget& target, std::s
         const std::string path = target.folder + "/" + name;
         std::unique_ptr<char[]> watched(new char[path.size() + 1]);
         std::memcpy(watched.get(), path.c_str(), path.size() + 1);
-        if (!watch(watched.get())) {
+        if (watch != nullptr && !watch->watch(watched.get())) {
             ::unlinkat(folder.get(), name.c_str(), 0);
             errno = EMFILE;
             break;
         }
         return Replacement(target, std::move(label), std::move(folder), std::move(temp),
-                           std::move(watched));
+                           std::move(watched), watch);
     }
     failure = {Failure::Folder, errno, target.folder};
     return std::nullopt;
@@ -369,6 +370,40 @@ std::vector<bool> Replacements::syncFileSystems() {
     return synced;
 }
 
+bool Replacement::moveIntoPlace(bool synced, Failure& failure) {
+    if (!synced && ::fdatasync(temp_.get()) != 0) {
+        failure = {Failure::System, errno, ""};
+        return false;
+    }
+    // A nameless file gets its name only now, for the rename: were the
+    // process killed in between, that name would be all that is left.
+    std::string named;
+    if (!tempPath_ && !giveName(folder_, temp_, named)) {
+        failure = {Failure::Folder, errno, target_.folder};
+        return false;
+    }
+    const std::string& name = tempPath_ ? tempName_ : named;
+    if (!temp_.close() ||
+        ::renameat(folder_.get(), name.c_str(), folder_.get(), target_.name.c_str()) != 0) {
+        failure = errno == EBUSY ? Failure{Failure::MountPoint, 0, ""}
+                                 : Failure{Failure::System, errno, ""};
+        if (!tempPath_) ::unlinkat(folder_.get(), named.c_str(), 0);
+        return false;
+    }
+    unwatch();
+    tempPath_.reset();
+    return true;
+}
+
+bool Replacement::putInPlace(Failure& failure) {
+    if (!giveAttributes(failure) || !moveIntoPlace(false, failure)) return false;
+    if (::fsync(folder_.get()) != 0 && errno != EINVAL) {
+        failure = {Failure::System, errno, ""};
+        return false;
+    }
+    return true;
+}
+
 std::vector<std::pair<std::size_t, Failure>> Replacements::putAllInPlace() {
     std::vector<std::pair<std::size_t, Failure>> failures;
     std::vector<bool> renamed(pending_.size(), false);
@@ -376,20 +411,9 @@ std::vector<std::pair<std::size_t, Failure>> Replacements::putAllInPlace() {
     // crash a target holds its old bytes or all of the new, never a part.
     const std::vector<bool> synced = syncFileSystems();
     for (std::size_t i = 0; i < pending_.size(); ++i) {
-        Replacement& r = pending_[i];
-        if ((!synced[i] && ::fdatasync(r.temp_.get()) != 0) || !r.temp_.close()) {
-            failures.emplace_back(i, Failure{Failure::System, errno, ""});
-            continue;
-        }
-        if (::renameat(r.folder_.get(), r.tempName_.c_str(), r.folder_.get(),
-                       r.target_.name.c_str()) != 0) {
-            failures.emplace_back(i, errno == EBUSY ? Failure{Failure::MountPoint, 0, ""}
-                                                    : Failure{Failure::System, errno, ""});
-            continue;
-        }
-        unwatchTempFile(r.tempPath_.get());
-        r.tempPath_.reset();
-        renamed[i] = true;
+        Failure failure;
+        renamed[i] = pending_[i].moveIntoPlace(synced[i], failure);
+        if (!renamed[i]) failures.emplace_back(i, failure);
     }
     // Then each folder once: the renames last.
     std::vector<FileId> folders;
