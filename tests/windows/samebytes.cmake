@@ -54,6 +54,14 @@ job(m2h "" out/empty-input.hex)
 # A binary larger than the ROM: 64 KiB made by h2b, then for 32 KiB.
 job(h2b in/data-pattern40.hex out/64k.bin 64k)
 job(b2h out/64k.bin out/too-large.hex 32k)
+# Failed calls over good old outputs, one for each failing result, which leave
+# them as they were (the Linux side's tests hold it; here both sides agree).
+job(h2m in/data-pattern40.hex out/kept.mot)
+job(m2h in/m2h-address-error out/kept.mot)
+job(b2h out/64k.bin out/kept.mot 32k)
+job(h2b in/data-pattern40.hex out/kept.bin 1024k)
+job(h2b in/h2b-segment-1000-128k out/kept.bin 16k)
+job(h2b in/missing out/kept.bin 16k)
 file(WRITE ${WORK}/jobs ${jobs})
 
 foreach(side linux windows)
