@@ -22,4 +22,8 @@ Result buildFromElf(Image&, InFile&, const BuildOptions& options, const SectionC
     return kFileError;
 }
 
+std::vector<std::string> elfSectionNames(InFile&) {
+    return {};
+}
+
 } // namespace pelrec
