@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -189,17 +188,32 @@ const NumberCase kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Rows, Numbers, ::testing::ValuesIn(kCases), rowName);
 
+// "  --base ADDR  ...": the option of a help line whose value is a number
+// (or holds one); empty for any other line. By hand, not std::regex, which
+// g++ 12 warns about under the sanitizers (maybe-uninitialized).
+std::string numericOptionOf(const std::string& line) {
+    static const std::set<std::string> kNumberNames{"ADDR", "BYTE",       "N",        "BYTES",
+                                                    "W",    "FIRST-LAST", "KIND@ADDR"};
+    if (line.rfind("  --", 0) != 0) return "";
+    const std::size_t nameEnd = line.find(' ', 2);
+    if (nameEnd == std::string::npos) return "";
+    const std::string name = line.substr(2, nameEnd - 2);
+    if (name.find_first_not_of("-abcdefghijklmnopqrstuvwxyz") != std::string::npos) return "";
+    const std::size_t valueEnd = line.find(' ', nameEnd + 1);
+    const std::string value = line.substr(
+        nameEnd + 1, valueEnd == std::string::npos ? std::string::npos : valueEnd - nameEnd - 1);
+    return kNumberNames.count(value) != 0 ? name : "";
+}
+
 // What takes a number, by the value's name in each verb's --help.
 std::set<std::pair<std::string, std::string>> numericOptions() {
-    static const std::regex option(
-        R"(^  (--[a-z-]+) (ADDR|BYTE|N|BYTES|W|FIRST-LAST|KIND@ADDR)( |$).*)");
     std::set<std::pair<std::string, std::string>> found;
     const TempDir dir;
     for (const char* verb : {"convert", "merge", "split", "join", "compare", "info", "check"}) {
         std::istringstream help(sh(dir, std::string("pelrec ") + verb + " --help").out);
-        std::smatch match;
         for (std::string line; std::getline(help, line);)
-            if (std::regex_match(line, match, option)) found.emplace(verb, match[1]);
+            if (const std::string option = numericOptionOf(line); !option.empty())
+                found.emplace(verb, option);
     }
     found.emplace("merge", "@ADDR");
     return found;
