@@ -94,8 +94,8 @@ bool sameFile(const QString& a, const QString& b) {
 bool throughTempFile(Conversion first, Conversion second, const QString& input,
                      const QString& output, const QString& romSize) {
     const CurrentDirectoryLock turn;
-    // The library refuses to write over its own input, but on a road through the
-    // temporary file no one call sees both names.
+    // The library refuses to write over its own input, but on a conversion in two
+    // calls through the temporary file no one call sees both names.
     if (sameFile(input, output)) return false;
     if (claimTempFile(kTempFile) == Claim::Refused) return false;
     return run(first, input, kTempFile, romSize) == PELREC_OK &&
@@ -163,7 +163,7 @@ bool selectsOnEntry(Qt::FocusReason reason, bool windowFocusedBefore) {
 using FormatButton = QRadioButton* Ui_TForm1::*;
 
 // One of the three file formats, with its buttons, its dialog settings and its
-// road to and from Intel HEX (none for Intel HEX itself).
+// conversions to and from Intel HEX (none for Intel HEX itself).
 struct Format {
     FormatButton from;
     FormatButton to;
@@ -454,8 +454,8 @@ void TForm1::convert(const Format& from, const Format& to) {
         converted = run(only, input, output, romSize) == PELREC_OK;
     }
     if (!converted) {
-        // A failed call leaves its output as it was; the temporary file of a road
-        // whose second call failed stays, to show how far it got.
+        // A failed call leaves its output as it was; the temporary file of a
+        // conversion whose second call failed stays, to show how far it got.
         platform_.messageBox(QStringLiteral("Error!"), QStringLiteral("Finish"),
                              MessageIcon::Warning);
         return;

@@ -65,10 +65,10 @@ OutFile Destination::writer(OutputMode mode) {
 }
 
 bool Destination::copyToStream() {
-    std::unique_ptr<char[]> buffer(new char[kChunk]);
+    std::unique_ptr<char[]> buffer(new char[kBlockSize]);
     bool wrote = rewind(private_);
     for (std::ptrdiff_t got = 0; wrote;) {
-        got = readSome(private_, buffer.get(), kChunk);
+        got = readSome(private_, buffer.get(), kBlockSize);
         if (got <= 0) {
             wrote = got == 0;
             break;

@@ -2,6 +2,7 @@
 #include "cli/differences.h"
 
 #include "cli/messages.h"
+#include "formats/hextext.h"
 #include "image/imageops.h"
 
 #include <algorithm>
@@ -48,13 +49,13 @@ std::string counted(std::uint64_t n, const char* one, const char* many) {
 std::string differenceReport(const Image& a, const Image& b, std::optional<unsigned char> fill,
                              const std::vector<Span>& window) {
     const Comparison comparison = compareImages(a, b, fill, window);
-    const std::vector<Difference>& differences = comparison.differences;
+    const std::vector<Span>& differences = comparison.differences;
     const bool starts = a.start() != b.start();
     if (differences.empty() && !starts) return {};
     std::string report;
     std::uint64_t bytes = 0;
     for (std::size_t i = 0; i < differences.size(); ++i) {
-        const Difference& d = differences[i];
+        const Span& d = differences[i];
         const std::uint64_t n = std::uint64_t{d.last} - d.first + 1;
         bytes += n;
         if (i >= kShownDifferences) continue;

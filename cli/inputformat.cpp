@@ -9,13 +9,13 @@ namespace pelrec::cli {
 
 Format formatOf(Source& source, const std::string& path, std::optional<Format> named) {
     if (named) return *named;
-    // A sound record decides at once; anything else waits for the whole head.
+    // An undamaged record decides at once; anything else waits for the whole head.
     TextGuess guess;
     std::string_view head;
     for (bool whole = false, decided = false; !decided;) {
         head = source.readAhead(kGuessBytes, whole);
         guess = textFormatOf(head, whole);
-        decided = guess.sound || whole || head.size() >= kGuessBytes;
+        decided = guess.certain || whole || head.size() >= kGuessBytes;
     }
     // An ELF file says so in its first bytes, which no text record begins with.
     const std::optional<Format> held =

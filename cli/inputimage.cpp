@@ -3,6 +3,7 @@
 
 #include "cli/exits.h"
 #include "cli/messages.h"
+#include "formats/hextext.h"
 #include "image/elfimage.h"
 #include "image/imagebuild.h"
 #include "image/memorysize.h"
@@ -147,7 +148,7 @@ void tellOverlaps(const Image& image, std::uint32_t file, DamageReports& reports
                   const std::string& name, Format format) {
     for (const Conflict& c : image.conflicts()) {
         if (!c.withinInput() || c.later.file != file) continue;
-        const std::string span = addressText(c.first) + "-" + addressText(c.last);
+        const std::string span = hexText(c.first) + "-" + hexText(c.last);
         if (format == Format::Elf)
             reports.overlap(0, span + " of section " + std::to_string(c.later.line) +
                                    " already set by section " + std::to_string(c.earlier.line));
@@ -211,12 +212,6 @@ void DamageTally::count(Kind kind) {
     case Kind::Content:
         break;
     }
-}
-
-std::string addressText(std::uint64_t address) {
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(address));
-    return text;
 }
 
 void reserveForText(Image& image, std::uint64_t textBytes) {

@@ -110,9 +110,6 @@ FileRead readFile(const std::string& path, const InputOptions& options, Image& i
 // earlier ones put.
 void reserveForText(Image& image, std::uint64_t textBytes);
 
-// "0x8000000": an address as the command's messages write it.
-std::string addressText(std::uint64_t address);
-
 } // namespace pelrec::cli
 
 #endif

@@ -3,7 +3,9 @@
 
 #include "cli/exits.h"
 #include "cli/romsizes.h"
+#include "formats/hextext.h"
 #include "image/imageops.h"
+#include "library/convert.h"
 
 namespace pelrec::cli {
 namespace {
@@ -18,8 +20,7 @@ std::optional<Refusal> splitImage(const Image& image, std::uint32_t base, LaneSh
                                   std::uint32_t rom, std::vector<Lane>& lanes) {
     std::optional<std::vector<Image>> split = splitLanes(image, base, shape.lanes, shape.width);
     if (!split)
-        return Refusal{kExitAddress, "data at " + hex(extent(image)->first) +
-                                         " lies below the base " + hex(base)};
+        return Refusal{kExitAddress, "data at " + belowBaseText(extent(image)->first, base, 4)};
     lanes.clear();
     for (std::size_t k = 0; k < split->size(); ++k) {
         Image& lane = (*split)[k];

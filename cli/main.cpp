@@ -24,10 +24,6 @@ namespace {
 using namespace pelrec;
 using namespace pelrec::cli;
 
-int usage(const std::string& file, const std::string& what) {
-    return usageError(file, what);
-}
-
 // Standard input can be read only once, by any of its names.
 bool standardInputTwice(const std::vector<std::string>& names) {
     return std::count_if(names.begin(), names.end(), [](const std::string& name) {
@@ -37,8 +33,8 @@ bool standardInputTwice(const std::vector<std::string>& names) {
 
 // What the command line gave beside a command: an unknown option or command.
 int unexpected(const std::string& word) {
-    if (!word.empty() && word[0] == '-') return usage(word, "unknown option");
-    return usage(
+    if (!word.empty() && word[0] == '-') return usageError(word, "unknown option");
+    return usageError(
         word,
         "unknown command; the commands are convert, merge, split, join, compare, info and check");
 }
@@ -72,7 +68,7 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
-        if (error.get_exit_code() != 0) return usage("", error.what());
+        if (error.get_exit_code() != 0) return usageError("", error.what());
         std::ostringstream text; // --help and --version
         app.exit(error, text, std::cerr);
         print(text.str());
@@ -84,12 +80,12 @@ int main(int argc, char** argv) {
         return endOutput(kExitOk);
     }
     if (app.get_subcommands().empty())
-        return usage("",
-                     "a command is required: convert, merge, split, join, compare, info or check");
+        return usageError(
+            "", "a command is required: convert, merge, split, join, compare, info or check");
     for (const Verb& verb : verbs) {
         if (!verb.command->parsed()) continue;
         if (standardInputTwice(verb.inputs()))
-            return usage("standard input", "named more than once; it can be read only once");
+            return usageError("standard input", "named more than once; it can be read only once");
         // Memory that runs out where no input is being read (an image copied,
         // a lane made) ends the command as a failure like any other: the stack
         // unwinds, so every output's temporary file is removed.

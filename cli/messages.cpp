@@ -53,12 +53,6 @@ void complainErrno(const std::string& file, int error) {
     complain(file, 0, reasonFor(error));
 }
 
-std::string hexText(std::uint64_t value, int digits) {
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%0*llX", digits, static_cast<unsigned long long>(value));
-    return text;
-}
-
 int tellRefusal(const std::string& name, const Refusal& refused) {
     if (refused.status == kExitUsage) return usageError(name, refused.what);
     complain(name, 0, refused.what);

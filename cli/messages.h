@@ -27,9 +27,6 @@ int usageError(const std::string& file, const std::string& what);
 // The reason of the last failed system call, in words.
 void complainErrno(const std::string& file, int error);
 
-// "0x0100": a value in hex, at least digits digits.
-std::string hexText(std::uint64_t value, int digits);
-
 // Why a verb's work on an image was not done: what the command says after
 // "pelrec: FILE: ", and its exit status.
 struct Refusal {

@@ -2,6 +2,7 @@
 #include "cli/optionvalues.h"
 
 #include "cli/messages.h"
+#include "formats/hextext.h"
 
 namespace pelrec::cli {
 namespace {

@@ -5,6 +5,7 @@
 #include "cli/inputimage.h"
 #include "cli/messages.h"
 #include "cli/romsizes.h"
+#include "formats/hextext.h"
 #include "image/imagewrite.h"
 
 #include <algorithm>
@@ -46,13 +47,13 @@ std::optional<std::uint32_t> binarySize(const Image& image, const ConvertSetting
         if (end <= s.rom) return s.rom;
         const std::uint32_t past = firstDataFrom(image, s.rom);
         complainAt(image, past, names,
-                   "data at " + addressText(past) + " lies past the " + romText(s.rom) + " ROM");
+                   "data at " + hexText(past) + " lies past the " + romText(s.rom) + " ROM");
         return std::nullopt;
     }
     if (const std::optional<std::uint32_t> rom = smallestRomFor(end)) return *rom;
     const std::uint32_t past = firstDataFrom(image, static_cast<std::uint32_t>(kMaxBinaryBytes));
     complainAt(image, past, names,
-               "data at " + addressText(past) +
+               "data at " + hexText(past) +
                    " lies past 16 MiB, the most a binary output holds; --crop or --base "
                    "keeps less");
     return std::nullopt;
@@ -64,8 +65,8 @@ int beyondReach(const Image& image, const char* type, std::uint64_t reach, const
     const std::optional<Span> span = extent(image);
     const std::string what =
         span && span->last >= reach
-            ? "the data at " + addressText(firstDataFrom(image, static_cast<std::uint32_t>(reach)))
-            : "the start address " + addressText(image.start().value_or(0));
+            ? "the data at " + hexText(firstDataFrom(image, static_cast<std::uint32_t>(reach)))
+            : "the start address " + hexText(image.start().value_or(0));
     return usageError("", std::string("--record-type ") + type + " cannot reach " + what +
                               ", above " + size);
 }
@@ -87,7 +88,7 @@ std::optional<int> sRecordTypeFor(const Image& image, const ConvertSettings& s,
         }
         return type;
     }
-    const int named = sRecordTypeNamed(name);
+    const int named = sRecordTypeByName(name);
     if (named == 0) return sRecordType(image, 0);
     for (int type = named; type <= 3; ++type) {
         if (!sRecordType(image, type)) continue;
@@ -100,9 +101,9 @@ std::optional<int> sRecordTypeFor(const Image& image, const ConvertSettings& s,
             const std::string extension = name.substr(extensionAt(name));
             complain(name, 0,
                      "warning: " + extension + " names S" + std::to_string(named) +
-                         " records, which reach below " + addressText(reach) + "; " +
-                         addressText(past) + " needs S" + std::to_string(type) +
-                         ", written so (--record-type S" + std::to_string(type) + " says it)");
+                         " records, which reach below " + hexText(reach) + "; " + hexText(past) +
+                         " needs S" + std::to_string(type) + ", written so (--record-type S" +
+                         std::to_string(type) + " says it)");
         }
         return type;
     }
@@ -111,7 +112,7 @@ std::optional<int> sRecordTypeFor(const Image& image, const ConvertSettings& s,
 
 } // namespace
 
-int sRecordTypeNamed(const std::string& path) {
+int sRecordTypeByName(const std::string& path) {
     const std::size_t at = extensionAt(path);
     if (at == std::string::npos) return 0;
     std::string extension = path.substr(at + 1);

@@ -24,7 +24,7 @@ bool fitsTheRom(const Image& image, const ConvertSettings& settings, const std::
 
 // The S-record type an output's name asks for: 1 for .s19, 2 for .s28, 3 for
 // .s37 (in any case); 0 for any other name.
-int sRecordTypeNamed(const std::string& path);
+int sRecordTypeByName(const std::string& path);
 
 // Writes the image into the destination's temporary file (commit() is the
 // caller's). Returns the exit status; anything other than kExitOk is told: a

@@ -15,7 +15,7 @@ namespace {
 bool readUpTo(const FileDescriptor& fd, std::string& text, std::size_t n, bool& ended) {
     while (text.size() < n && !ended) {
         const std::size_t had = text.size();
-        text.resize(had + std::min(kChunk, n - had));
+        text.resize(had + std::min(kBlockSize, n - had));
         const std::ptrdiff_t got = readSome(fd, text.data() + had, text.size() - had);
         text.resize(had + static_cast<std::size_t>(got > 0 ? got : 0));
         if (got < 0) return false;
@@ -87,7 +87,7 @@ std::string_view Source::readAhead(std::size_t limit, bool& whole) {
     }
     if (!held_ && !ended_ && fd_.valid() && head_->size() < limit) {
         const std::size_t had = head_->size();
-        head_->resize(had + std::min(kChunk, limit - had));
+        head_->resize(had + std::min(kBlockSize, limit - had));
         const std::ptrdiff_t got = readSome(fd_, head_->data() + had, head_->size() - had);
         head_->resize(had + static_cast<std::size_t>(got > 0 ? got : 0));
         ended_ = got <= 0; // a failed read shows again when the input is read

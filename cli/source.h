@@ -16,9 +16,6 @@
 
 namespace pelrec::cli {
 
-// How much one read of a stream asks for, and one write of a copied output.
-constexpr std::size_t kChunk = 1 << 16;
-
 // The name messages use for "-".
 std::string displayName(const std::string& path);
 

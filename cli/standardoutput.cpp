@@ -4,14 +4,13 @@
 #include "cli/exits.h"
 #include "cli/messages.h"
 #include "cli/standardstreams.h"
+#include "platform/files.h"
 
 #include <cerrno>
 #include <string>
 
 namespace pelrec::cli {
 namespace {
-
-constexpr std::size_t kPiece = 1 << 16;
 
 struct Pending {
     std::string text;
@@ -39,7 +38,7 @@ void writePending() {
 void print(std::string_view text) {
     Pending& out = pending();
     out.text += text;
-    if (out.text.size() >= kPiece) writePending();
+    if (out.text.size() >= kBlockSize) writePending();
 }
 
 int endOutput(int status) {

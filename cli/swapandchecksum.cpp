@@ -4,6 +4,7 @@
 #include "cli/convertsettings.h"
 #include "cli/exits.h"
 #include "cli/optionvalues.h"
+#include "formats/hextext.h"
 
 #include <algorithm>
 #include <array>

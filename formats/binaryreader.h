@@ -21,9 +21,8 @@ struct BinaryBlock {
 class BinaryReader {
   public:
     using Record = BinaryBlock;
-    // Every block but the last is this long: whole 32-byte records and 64 KiB
-    // segments, and the kernel serves such reads fastest.
-    static constexpr std::size_t kBlockSize = 1 << 16;
+    // Every block but the last is kBlockSize long: whole 32-byte records and
+    // 64 KiB segments.
 
     // Holds the input to the size it had when it was opened: one that ends
     // sooner or goes on past it has failed.

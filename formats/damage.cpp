@@ -13,16 +13,16 @@ bool blank(char c) {
     return c == ' ' || c == '\t' || c == '\r';
 }
 
-bool blank(const Piece& piece) {
+bool blank(const LinePiece& piece) {
     for (std::size_t i = 0; i < piece.lineLength; ++i)
         if (!blank(piece.text[i])) return false;
     return true;
 }
 
 // Whether only blanks, or Ctrl-Z padding, follow position from in the line.
-bool nothingFrom(const Piece& piece, std::size_t from) {
+bool nothingFrom(const LinePiece& piece, std::size_t from) {
     for (std::size_t i = from; i < piece.lineLength; ++i)
-        if (!blank(piece.text[i]) && piece.text[i] != '\x1A') return false;
+        if (!blank(piece.text[i]) && piece.text[i] != kCtrlZ) return false;
     return true;
 }
 

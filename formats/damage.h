@@ -15,7 +15,7 @@ namespace pelrec {
 
 class LineDamage {
   public:
-    LineDamage(const Piece& piece, Diagnostics* sink)
+    LineDamage(const LinePiece& piece, Diagnostics* sink)
         : piece_(piece), sink_(piece.startsLine ? sink : nullptr) {}
 
     // Whether anyone is told: a decoder spends nothing on checks otherwise.
@@ -37,7 +37,7 @@ class LineDamage {
     void checkSum(std::size_t from, std::size_t pairs, bool twosComplement) const;
     void tell(Kind kind, std::string what) const;
 
-    const Piece& piece_;
+    const LinePiece& piece_;
     Diagnostics* sink_;
 };
 

@@ -10,7 +10,7 @@ namespace pelrec {
 namespace {
 
 // How a reader takes one line.
-enum class Taken { Not, ButForItsChecksum, Sound };
+enum class Taken { Not, ButForItsChecksum, Whole };
 
 // Hears whether the reader found fault with the line, and which.
 class Verdict : public Diagnostics {
@@ -21,7 +21,7 @@ class Verdict : public Diagnostics {
     }
     Taken of(bool decoded) const {
         if (!decoded || (faulty_ && !checksumOnly_)) return Taken::Not;
-        return faulty_ ? Taken::ButForItsChecksum : Taken::Sound;
+        return faulty_ ? Taken::ButForItsChecksum : Taken::Whole;
     }
 
   private:
@@ -31,7 +31,7 @@ class Verdict : public Diagnostics {
 
 // Each line on its own, by a fresh decoder: what a base record before it set
 // does not matter here.
-template <class Decoder> Taken takenBy(const Piece& piece) {
+template <class Decoder> Taken takenBy(const LinePiece& piece) {
     Decoder decoder;
     typename Decoder::Record record{};
     Verdict verdict;
@@ -53,13 +53,13 @@ TextGuess textFormatOf(std::string_view head, bool whole) {
         head.remove_prefix(lf == std::string_view::npos ? head.size() : lf + 1);
         if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
         if (text.empty()) continue;
-        const Piece piece{text.data(), text.size(), std::min(text.size(), LineReader::kLookAhead),
-                          line, true};
+        const LinePiece piece{text.data(), text.size(),
+                              std::min(text.size(), LineReader::kLookAhead), line, true};
         const std::pair<Format, Taken> takes[] = {
             {Format::Intel, takenBy<IntelDecoder>(piece)},
             {Format::Motorola, takenBy<SRecordDecoder>(piece)}};
         for (const auto& [format, taken] : takes) {
-            if (taken == Taken::Sound) return {format, true};
+            if (taken == Taken::Whole) return {format, true};
             if (taken == Taken::ButForItsChecksum && !butForItsChecksum) butForItsChecksum = format;
         }
     }

@@ -1,7 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "formats/hextext.h"
 
+#include <cstdio>
+
 namespace pelrec {
+
+std::string hexText(std::uint64_t value, int digits) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%0*llX", digits, static_cast<unsigned long long>(value));
+    return text;
+}
 
 char* formatHexDigits(char* p, unsigned value, int width) {
     char digits[kMaxHexDigits];

@@ -8,11 +8,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace pelrec {
 
 // The digits every writer prints, upper case as "%X" gives them.
 inline constexpr char kHexDigitText[] = "0123456789ABCDEF";
+
+// "0x1F": a value as messages write it, in at least digits digits.
+std::string hexText(std::uint64_t value, int digits = 1);
 
 // --- Decoding ---------------------------------------------------------------
 

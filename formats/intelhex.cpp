@@ -27,7 +27,7 @@ void IntelWriter::endOfFile() {
     end();
 }
 
-bool IntelDecoder::decode(const Piece& piece, IntelRecord& record, Diagnostics* sink) {
+bool IntelDecoder::decode(const LinePiece& piece, IntelRecord& record, Diagnostics* sink) {
     const LineDamage damage(piece, sink);
     const char* p = piece.text;
     if (p[0] != ':') return damage.notARecord();

@@ -24,6 +24,9 @@ enum IntelType : int {
     kIntelLinearStart = 5,  // start linear address
 };
 
+// A data record's 16-bit address reaches this far; address records move it on.
+constexpr std::uint32_t kIntelSegmentBytes = 0x10000;
+
 // Writes one record at a time: begin() the header, bytes() or pairs() the data,
 // end() the checksum and the line end. The checksum is summed as the record is
 // written.
@@ -90,7 +93,9 @@ struct IntelRecord {
     // all of them unless a segmented record runs past its segment's end. The
     // rest lie from segmentStart() on. (The library's own conversions place
     // every byte from start on, as they always did.)
-    int bytesBeforeWrap() const { return segmented ? std::min(pairs, 0x10000 - address) : pairs; }
+    int bytesBeforeWrap() const {
+        return segmented ? std::min(pairs, static_cast<int>(kIntelSegmentBytes) - address) : pairs;
+    }
     std::uint64_t segmentStart() const { return start - static_cast<std::uint64_t>(address); }
 
     int dataByte(int i) const { return hexbyte(data[2 * i], data[2 * i + 1]); }
@@ -118,7 +123,7 @@ class IntelDecoder {
 
     // Makes a record of the piece, or returns false; tells the sink, if any, of
     // the line's damage.
-    bool decode(const Piece& piece, IntelRecord& record, Diagnostics* sink);
+    bool decode(const LinePiece& piece, IntelRecord& record, Diagnostics* sink);
 
   private:
     std::uint64_t base_ = 0;

@@ -6,12 +6,6 @@
 
 namespace pelrec {
 
-namespace {
-
-constexpr char kCtrlZ = 0x1A;
-
-} // namespace
-
 LineReader::LineReader(InFile& in, Diagnostics* sink)
     : in_(in), crEndsLine_(in.mode() == InputMode::Binary), buffer_(new char[kCapacity]),
       sink_(sink) {}
@@ -56,7 +50,7 @@ void LineReader::followCtrlZRun() {
     }
 }
 
-bool LineReader::bareCrIn(const Piece& piece, std::size_t n) const {
+bool LineReader::bareCrIn(const LinePiece& piece, std::size_t n) const {
     if (!crEndsLine_) {
         const std::uint64_t at = in_.firstBareCr();
         return at >= delivered_ && at < delivered_ + n;
@@ -71,7 +65,7 @@ bool LineReader::bareCrIn(const Piece& piece, std::size_t n) const {
     return false;
 }
 
-void LineReader::tellBareCr(const Piece& piece) {
+void LineReader::tellBareCr(const LinePiece& piece) {
     crTold_ = bareCrIn(piece, piece.length);
     if (crTold_)
         sink_->report({piece.line, Severity::Warning, Kind::LineEnd,
@@ -86,7 +80,7 @@ void LineReader::tellEnd() {
                        "text after Ctrl-Z, which ends the file, is not read"});
 }
 
-bool LineReader::next(Piece& piece) {
+bool LineReader::next(LinePiece& piece) {
     fill();
     if (sink_ != nullptr && atLineStart_ && begin_ < end_ && buffer_[begin_] == kCtrlZ)
         followCtrlZRun();

@@ -22,7 +22,7 @@
 
 namespace pelrec {
 
-struct Piece {
+struct LinePiece {
     const char* text;   // first character of the piece
     std::size_t length; // characters this read delivered, LF included
     // Characters from text up to the end of its line (LF excluded), capped at
@@ -51,20 +51,19 @@ class LineReader {
 
     // The next piece; false at the end of the input. The piece's text lies in the
     // reader's buffer and stays valid until the next call.
-    bool next(Piece& piece);
+    bool next(LinePiece& piece);
     // Whether the input failed to read; its end is not a failure.
     bool failed() const { return in_.failed(); }
 
   private:
-    // Input arrives in whole blocks, which the kernel serves fastest.
-    static constexpr std::size_t kBlockSize = 1 << 16;
+    // Input arrives in whole blocks (kBlockSize).
     static constexpr std::size_t kCapacity = kBlockSize + kLookAhead;
     void fill(); // keeps at least kLookAhead characters ahead unless the input ends
     bool atPadding(const char* text, std::size_t available) const;
     void followCtrlZRun();
     // Whether a CR that ends no line lies in the first n characters of the piece.
-    bool bareCrIn(const Piece& piece, std::size_t n) const;
-    void tellBareCr(const Piece& piece);
+    bool bareCrIn(const LinePiece& piece, std::size_t n) const;
+    void tellBareCr(const LinePiece& piece);
     void tellEnd();
 
     InFile& in_;

@@ -31,7 +31,7 @@ template <class FormatDecoder> class RecordReader {
     // The next record; false at the end of the input or after a read error. The
     // record's text lies in the reader's buffer, valid until the next call.
     bool next(Record& record) {
-        Piece piece;
+        LinePiece piece;
         while (lines_.next(piece))
             if (decoder_.decode(piece, record, sink_)) return true;
         return false;

@@ -14,7 +14,7 @@ using Field = RecordText::Field;
 // in the order the line is read: the count's characters, a type that is not a
 // digit, a line that ends within the address or a count with no room for it,
 // and then the record's length and checksum.
-void checkLine(const Piece& piece, const SRecord& record, const LineDamage& damage) {
+void checkLine(const LinePiece& piece, const SRecord& record, const LineDamage& damage) {
     const char* p = piece.text;
     for (std::size_t i = 2; i <= 3; ++i) {
         if (!piece.has(i)) {
@@ -49,7 +49,7 @@ void SRecordWriter::terminatorS8() {
     end();
 }
 
-bool SRecordDecoder::decode(const Piece& piece, SRecord& record, Diagnostics* sink) const {
+bool SRecordDecoder::decode(const LinePiece& piece, SRecord& record, Diagnostics* sink) const {
     const LineDamage damage(piece, sink);
     const char* p = piece.text;
     if (p[0] != 'S') return damage.notARecord();

@@ -103,7 +103,7 @@ class SRecordDecoder {
 
     // Makes a record of the piece, or returns false; tells the sink, if any, of
     // the line's damage.
-    bool decode(const Piece& piece, SRecord& record, Diagnostics* sink) const;
+    bool decode(const LinePiece& piece, SRecord& record, Diagnostics* sink) const;
 
   private:
     std::uint32_t offset_;

@@ -48,11 +48,11 @@ ChecksumAlgorithm crcAlgorithm(std::string name, const CrcModel& model, Kind kin
 }
 
 const CrcModel& isoHdlc() {
-    return crcNamed("CRC-32/ISO-HDLC")->model;
+    return crcByName("CRC-32/ISO-HDLC")->model;
 }
 
 const CrcModel& mpeg2() {
-    return crcNamed("CRC-32/MPEG-2")->model;
+    return crcByName("CRC-32/MPEG-2")->model;
 }
 
 } // namespace
@@ -68,7 +68,7 @@ std::optional<ChecksumAlgorithm> checksumAlgorithm(std::string_view name, std::s
     }
     if (sameLetters(name, kZlibCrc)) return crcAlgorithm(std::string(kZlibCrc), isoHdlc());
     if (sameLetters(name, kStm32)) return crcAlgorithm(std::string(kStm32), mpeg2(), Kind::WordCrc);
-    if (const NamedCrc* entry = crcNamed(name))
+    if (const NamedCrc* entry = crcByName(name))
         return crcAlgorithm(std::string(entry->name), entry->model);
     if (name.size() >= 4 && sameLetters(name.substr(0, 4), "crc:")) {
         const std::optional<CrcModel> model = crcFromParameters(name, why);

@@ -2,6 +2,7 @@
 #include "image/crc.h"
 
 #include "formats/formats.h"
+#include "formats/hextext.h"
 
 #include <algorithm>
 #include <cctype>
@@ -162,19 +163,13 @@ std::optional<bool> yesNoIn(std::string_view text) {
     return std::nullopt;
 }
 
-std::string hexText(std::uint64_t value) {
-    char text[19];
-    std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
-    return text;
-}
-
 } // namespace
 
 std::span<const NamedCrc> crcCatalogue() {
     return kCatalogue;
 }
 
-const NamedCrc* crcNamed(std::string_view name) {
+const NamedCrc* crcByName(std::string_view name) {
     for (const NamedCrc& entry : kCatalogue) {
         if (sameLetters(entry.name, name)) return &entry;
         for (const std::string_view alias : entry.aliases)

@@ -36,7 +36,7 @@ struct NamedCrc {
 std::span<const NamedCrc> crcCatalogue();
 
 // The entry called name or one of its aliases, in any case.
-const NamedCrc* crcNamed(std::string_view name);
+const NamedCrc* crcByName(std::string_view name);
 
 // A model given by its parameters, as "crc:width=16,poly=0x1021,init=0xFFFF,
 // refin=no,refout=no,xorout=0" (any order; init, refin, refout and xorout

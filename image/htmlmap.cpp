@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "image/htmlmap.h"
 
+#include "formats/hextext.h"
 #include "image/checksums.h"
 #include "image/memorysize.h"
 
@@ -18,12 +19,6 @@ struct Row {
     std::size_t count = 1; // ranges in a folded row
     std::optional<std::uint64_t> firstDifference;
 };
-
-std::string hex(std::uint64_t value) {
-    char text[24];
-    std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
-    return text;
-}
 
 std::string escaped(const std::string& text) {
     std::string out;
@@ -158,8 +153,8 @@ int heightOf(const Row& row) {
 }
 
 std::string attributes(const std::string& kind, std::uint64_t first, std::uint64_t last) {
-    return " data-kind=\"" + kind + "\" data-first=\"" + hex(first) + "\" data-last=\"" +
-           hex(last) + "\"";
+    return " data-kind=\"" + kind + "\" data-first=\"" + hexText(first) + "\" data-last=\"" +
+           hexText(last) + "\"";
 }
 
 std::string sectionOf(const MapFile& file, std::uint64_t first) {
@@ -225,12 +220,12 @@ std::string htmlMap(const MapFile& a, const MapFile* b, const MapSettings& setti
         if (!f->sums.empty()) page += "<li>" + who + escaped(f->sums) + "</li>\n";
         if (f->image->start())
             page += "<li" + attributes("start", *f->image->start(), *f->image->start()) + ">" +
-                    who + "start address " + hex(*f->image->start()) + "</li>\n";
+                    who + "start address " + hexText(*f->image->start()) + "</li>\n";
         else
             page += "<li>" + who + "no start address</li>\n";
     }
-    if (settings.romEnd) page += "<li>ROM ends at " + hex(*settings.romEnd - 1) + "</li>\n";
-    page += "<li>gaps are " + hex(settings.fill) + " in a binary output</li>\n";
+    if (settings.romEnd) page += "<li>ROM ends at " + hexText(*settings.romEnd - 1) + "</li>\n";
+    page += "<li>gaps are " + hexText(settings.fill) + " in a binary output</li>\n";
     if (b) {
         const bool same =
             std::all_of(rows.begin(), rows.end(),
@@ -249,21 +244,23 @@ std::string htmlMap(const MapFile& a, const MapFile* b, const MapSettings& setti
         }
         ++onPage;
         const std::uint64_t size = row.last - row.first + 1;
+        page += "<tr" + attributes(row.kind, row.first, row.last) +
+                (row.firstDifference ? " data-difference=\"" + hexText(*row.firstDifference) + "\""
+                                     : "") +
+                (row.kind == "folded" ? " data-count=\"" + std::to_string(row.count) + "\"" : "") +
+                " style=\"height:" + std::to_string(heightOf(row)) + "px\">";
         page +=
-            "<tr" + attributes(row.kind, row.first, row.last) +
-            (row.firstDifference ? " data-difference=\"" + hex(*row.firstDifference) + "\"" : "") +
-            (row.kind == "folded" ? " data-count=\"" + std::to_string(row.count) + "\"" : "") +
-            " style=\"height:" + std::to_string(heightOf(row)) + "px\">";
-        page += "<td class=\"address\">" + hex(row.first) + "<br>" + hex(row.last) + "</td>";
+            "<td class=\"address\">" + hexText(row.first) + "<br>" + hexText(row.last) + "</td>";
         page += "<td class=\"block " + row.kind + "\">";
         if (row.kind == "gap") {
             page += bytesText(size) + " not set";
         } else if (row.kind == "folded") {
-            page += std::to_string(row.count) + " ranges folded, " + hex(row.first) + "-" +
-                    hex(row.last);
+            page += std::to_string(row.count) + " ranges folded, " + hexText(row.first) + "-" +
+                    hexText(row.last);
         } else {
             page += bytesText(size);
-            if (row.kind == "differs") page += ", differs first at " + hex(*row.firstDifference);
+            if (row.kind == "differs")
+                page += ", differs first at " + hexText(*row.firstDifference);
             if (row.kind == "only-a") page += ", only in " + escaped(a.name);
             if (row.kind == "only-b") page += ", only in " + escaped(b->name);
             const Image& image = row.kind == "only-b" ? *b->image : *a.image;
@@ -276,17 +273,17 @@ std::string htmlMap(const MapFile& a, const MapFile* b, const MapSettings& setti
             const std::uint64_t s = *f->image->start();
             if (s >= row.first && s <= row.last)
                 page += "<br><span class=\"start\"" + attributes("start", s, s) + ">start " +
-                        hex(s) + (b ? " (" + escaped(f->name) + ")" : "") + "</span>";
+                        hexText(s) + (b ? " (" + escaped(f->name) + ")" : "") + "</span>";
         }
         for (const Conflict& c : a.image->conflicts())
             if (c.first <= row.last && c.last >= row.first)
                 page += "<br><span class=\"damage\"" + attributes("damage", c.first, c.last) +
-                        ">set twice: " + hex(c.first) + "-" + hex(c.last) + "</span>";
+                        ">set twice: " + hexText(c.first) + "-" + hexText(c.last) + "</span>";
         page += "</td>";
         if (row.kind != "gap" && row.kind != "folded" && row.kind != "only-b")
-            page += "<td><code>pelrec convert --crop " + hex(row.first) + "-" + hex(row.last) +
-                    " " + escaped(shellWord(a.name)) + " -o " +
-                    escaped(shellWord(hex(row.first) + ".bin")) + "</code></td>";
+            page += "<td><code>pelrec convert --crop " + hexText(row.first) + "-" +
+                    hexText(row.last) + " " + escaped(shellWord(a.name)) + " -o " +
+                    escaped(shellWord(hexText(row.first) + ".bin")) + "</code></td>";
         page += "</tr>\n";
     }
     page += "</tbody>\n</table>\n";

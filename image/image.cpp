@@ -7,10 +7,6 @@
 
 namespace pelrec {
 
-namespace {
-constexpr std::uint64_t kAddressSpace = std::uint64_t{1} << 32;
-}
-
 Image& Image::operator=(const Image& other) {
     if (this == &other) return *this;
     overlap_ = other.overlap_;
@@ -247,7 +243,7 @@ bool Image::offset(std::int64_t delta) {
 
 WindowReader::WindowReader(const Image& image, std::uint32_t first, std::uint64_t size,
                            unsigned char fill)
-    : ranges_(image.ranges()), at_(first), end_(first + size), fills_(kFillBlock, fill) {
+    : ranges_(image.ranges()), at_(first), end_(first + size), fills_(kBlockSize, fill) {
     look();
 }
 
@@ -272,7 +268,7 @@ void WindowReader::look() {
     std::uint64_t stop = end_;
     if (range_ < ranges_.size()) stop = std::min<std::uint64_t>(stop, ranges_[range_].first);
     data_ = fills_.data();
-    available_ = static_cast<std::size_t>(std::min<std::uint64_t>(stop - at_, kFillBlock));
+    available_ = static_cast<std::size_t>(std::min<std::uint64_t>(stop - at_, kBlockSize));
 }
 
 std::optional<Span> extent(const Image& image) {

@@ -12,6 +12,7 @@
 #define PELREC_IMAGE_H
 
 #include "image/memorysize.h"
+#include "platform/files.h"
 #include "platform/largebuffer.h"
 
 #include <algorithm>
@@ -21,6 +22,9 @@
 #include <vector>
 
 namespace pelrec {
+
+// Every address of the image lies below this: 32 bits.
+constexpr std::uint64_t kAddressSpace = std::uint64_t{1} << 32;
 
 // Where a piece came from: the caller's index of the input (its position in a
 // merge) and the line of the record, 0 where there is none (a binary input).
@@ -56,7 +60,8 @@ struct Range {
     std::size_t size() const { return memorySize(std::uint64_t{last} - first + 1); }
 };
 
-// An inclusive span of addresses, as a crop takes them.
+// An inclusive span of addresses: a crop's, the extent of an image's data, a
+// stretch where two images differ.
 struct Span {
     std::uint32_t first;
     std::uint32_t last;
@@ -141,9 +146,8 @@ std::optional<Span> extent(const Image& image);
 std::uint64_t spanBytes(const Image& image);
 
 // The size bytes from first on that a binary output holds, a stretch at a
-// time: each stretch all image bytes or all fill (at most kFillBlock of it).
+// time: each stretch all image bytes or all fill (at most kBlockSize of it).
 // Bytes outside the window are left out.
-constexpr std::size_t kFillBlock = 1 << 16;
 class WindowReader {
   public:
     WindowReader(const Image& image, std::uint32_t first, std::uint64_t size, unsigned char fill);

@@ -5,14 +5,11 @@
 #include "image/memorysize.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 #include <string>
 
 namespace pelrec {
 namespace {
-
-constexpr std::uint64_t kAddressSpace = std::uint64_t{1} << 32;
 
 // Calls keep(first, end) for each part of [first, end) that lies inside the
 // crops (sorted and disjoint); the whole when there are none.
@@ -37,26 +34,23 @@ enum class Outside { BelowBase, PastTop, StartBelowBase, StartPastTop, OffsetPas
 Result addressError(const BuildOptions& options, std::size_t line, Outside why,
                     std::uint64_t address, std::string_view what = "record") {
     if (options.diagnostics == nullptr) return kAddressError;
-    const auto a = static_cast<unsigned long long>(address);
     const std::string part(what);
-    char text[192];
+    std::string text;
     switch (why) {
     case Outside::BelowBase:
-        std::snprintf(text, sizeof text, "%s at 0x%llX lies below the base 0x%X", part.c_str(), a,
-                      options.base);
+        text = part + " at " + belowBaseText(address, options.base);
         break;
     case Outside::PastTop:
-        std::snprintf(text, sizeof text, "%s at 0x%llX runs past 0xFFFFFFFF", part.c_str(), a);
+        text = part + " at " + hexText(address) + " runs past 0xFFFFFFFF";
         break;
     case Outside::StartBelowBase:
-        std::snprintf(text, sizeof text, "start address 0x%llX lies below the base 0x%X", a,
-                      options.base);
+        text = "start address " + belowBaseText(address, options.base);
         break;
     case Outside::StartPastTop:
-        std::snprintf(text, sizeof text, "start address 0x%llX lies past 0xFFFFFFFF", a);
+        text = "start address " + hexText(address) + " lies past 0xFFFFFFFF";
         break;
     case Outside::OffsetPastTop:
-        std::snprintf(text, sizeof text, "its bytes from offset 0x%llX on lie past 0xFFFFFFFF", a);
+        text = "its bytes from offset " + hexText(address) + " on lie past 0xFFFFFFFF";
         break;
     }
     options.diagnostics->report({line, Severity::Error, Kind::Address, text});
@@ -119,9 +113,7 @@ Result ImageBuilder::take(const IntelRecord& record) {
     case kIntelSegmentStart:
     case kIntelLinearStart: {
         if (record.pairs < 4) return kOk; // too short to say
-        std::uint64_t value = 0;
-        for (int i = 0; i < 4; ++i)
-            value = value * 256 + static_cast<std::uint64_t>(record.dataByte(i));
+        std::uint64_t value = record.value(4);
         if (record.type == kIntelSegmentStart) value = (value >> 16) * 16 + (value & 0xFFFF);
         return startAt(value, record.line);
     }
@@ -168,11 +160,10 @@ Result buildFromBinary(Image& image, InFile& in, const BuildOptions& options) {
     // Past the crop's last byte nothing more is kept.
     const std::uint64_t stop =
         crops.empty() ? ~std::uint64_t{0} : std::uint64_t{crops.back().last} + 1;
-    constexpr std::size_t kBlock = 1 << 16;
-    const std::unique_ptr<unsigned char[]> block(new unsigned char[kBlock]);
+    const std::unique_ptr<unsigned char[]> block(new unsigned char[kBlockSize]);
     std::uint64_t offset = 0;
     for (std::size_t n;
-         offset < stop && (n = in.read(reinterpret_cast<char*>(block.get()), kBlock)) != 0;
+         offset < stop && (n = in.read(reinterpret_cast<char*>(block.get()), kBlockSize)) != 0;
          offset += n) {
         // The crop takes offsets in the file; the base moves what it keeps.
         const Result result =

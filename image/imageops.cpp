@@ -13,8 +13,6 @@
 namespace pelrec {
 namespace {
 
-constexpr std::uint64_t kAddressSpace = std::uint64_t{1} << 32;
-
 // Gathers bytes that follow one another and puts them as one piece.
 class Runs {
   public:
@@ -255,7 +253,7 @@ class Differences {
 
   private:
     void differ(std::uint64_t first, std::uint64_t end) {
-        std::vector<Difference>& d = result_.differences;
+        std::vector<Span>& d = result_.differences;
         if (!d.empty() && std::uint64_t{d.back().last} + 1 == first)
             d.back().last = static_cast<std::uint32_t>(end - 1);
         else

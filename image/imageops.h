@@ -71,13 +71,8 @@ std::optional<ChecksumRefusal> insertChecksum(Image& image, ChecksumKind kind, s
 
 // --- Comparison ---------------------------------------------------------------
 
-struct Difference {
-    std::uint32_t first;
-    std::uint32_t last;
-};
-
 struct Comparison {
-    std::vector<Difference> differences; // lowest first
+    std::vector<Span> differences; // lowest first
     // Where every differing byte is one an image has not, facing this one
     // value in the other (an erased chip's dump against its sparse file).
     std::optional<unsigned char> gapsFacing;

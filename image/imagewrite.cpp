@@ -26,7 +26,7 @@ template <class Record> void forEachRecord(const Image& image, int recordBytes, 
         std::uint64_t at = range.first;
         const std::uint64_t end = std::uint64_t{range.last} + 1;
         while (at < end) {
-            const std::uint64_t toBoundary = 0x10000 - (at & 0xFFFF);
+            const std::uint64_t toBoundary = kIntelSegmentBytes - at % kIntelSegmentBytes;
             const auto n = static_cast<int>(std::min({most, end - at, toBoundary}));
             record(static_cast<std::uint32_t>(at), range.data + (at - range.first), n);
             at += static_cast<std::uint64_t>(n);

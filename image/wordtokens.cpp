@@ -8,8 +8,6 @@
 namespace pelrec {
 namespace {
 
-constexpr std::size_t kBlockSize = 1 << 16;
-
 bool isBlank(int c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
 }

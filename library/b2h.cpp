@@ -10,8 +10,7 @@ namespace pelrec {
 namespace {
 
 constexpr int kRecordBytes = 32;
-constexpr std::uint32_t kSegmentBytes = 0x10000;
-static_assert(BinaryReader::kBlockSize % kRecordBytes == 0, "blocks hold whole records");
+static_assert(kBlockSize % kRecordBytes == 0, "blocks hold whole records");
 
 } // namespace
 
@@ -35,10 +34,10 @@ Result BinaryToHex::start() {
 Result BinaryToHex::take(const BinaryBlock& block) {
     std::uint64_t offset = block.address;
     for (std::size_t i = 0; i < block.size; i += kRecordBytes, offset += kRecordBytes) {
-        if (offset > 0 && offset % kSegmentBytes == 0)
-            writer_.segment(static_cast<unsigned>(offset / kSegmentBytes) * 0x1000);
+        if (offset > 0 && offset % kIntelSegmentBytes == 0)
+            writer_.segment(static_cast<unsigned>(offset / kIntelSegmentBytes) * 0x1000);
         const int count = static_cast<int>(std::min<std::size_t>(kRecordBytes, block.size - i));
-        writer_.begin(count, static_cast<unsigned>(offset % kSegmentBytes), kIntelData);
+        writer_.begin(count, static_cast<unsigned>(offset % kIntelSegmentBytes), kIntelData);
         writer_.bytes(block.bytes + i, count);
         writer_.end();
     }

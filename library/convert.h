@@ -18,14 +18,19 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace pelrec {
 
 struct Options {
     // Subtracted from every record address of a text input before anything else.
     std::uint32_t base = 0;
-    Diagnostics* diagnostics = nullptr; // nobody is told when null
+    Diagnostics* diagnostics = nullptr; // no reasons told when null
 };
+
+// "0x1F lies below the base 0x20": why an address cannot be moved down by the
+// base, its figures in at least digits hex digits.
+std::string belowBaseText(std::uint64_t address, std::uint32_t base, int digits = 1);
 
 // Binary image to Intel HEX (b2h.cpp).
 class BinaryToHex {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The four exports: each conversion run over its files in the frame (frame.h),
-// in the modes of its two formats, with no options and nobody told.
+// in the modes of its two formats, with no options and no
+// diagnostics.
 #include "library/convert.h"
 #include "library/frame.h"
 #include "library/romsize.h"

@@ -54,10 +54,10 @@ bool makeOutput(const char* output, const std::optional<FileStatus>& old, Output
 bool copyHeld(ConversionFiles& files) {
     lockExclusive(files.target);
     OutFile target(std::move(files.target), OutputMode::Binary);
-    std::unique_ptr<char[]> block(new char[OutFile::kBlockSize]);
+    std::unique_ptr<char[]> block(new char[kBlockSize]);
     if (!rewind(files.held) || !target.truncate()) return false;
     for (;;) {
-        const std::ptrdiff_t got = readSome(files.held, block.get(), OutFile::kBlockSize);
+        const std::ptrdiff_t got = readSome(files.held, block.get(), kBlockSize);
         if (got < 0) return false;
         if (got == 0) break;
         target.write(block.get(), static_cast<std::size_t>(got));

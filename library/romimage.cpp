@@ -6,7 +6,7 @@
 namespace pelrec {
 
 RomImage::RomImage(std::uint32_t bytes)
-    : bytes_(bytes), huge_(bytes >= kHugeFrom ? mapHugePages(bytes) : nullptr) {
+    : bytes_(bytes), huge_(bytes >= kHugePagesFrom ? mapHugePages(bytes) : nullptr) {
     if (huge_ == nullptr) plain_.reset(new unsigned char[bytes]);
     std::memset(data(), 0xFF, bytes);
 }

@@ -5,6 +5,7 @@
 #define PELREC_ROMIMAGE_H
 
 #include "library/romsize.h"
+#include "platform/largebuffer.h"
 #include "platform/system.h"
 
 #include <cstdint>
@@ -12,13 +13,11 @@
 
 namespace pelrec {
 
-// A large image goes in one huge page where the system offers them: in small
-// pages 1 MiB costs 256 page faults, which on a virtual machine can take longer
-// than the whole conversion. Below 512 KiB the faults cost no more than mapping
-// the huge page does, which also takes 4 MiB of address space and 2 MiB of
-// memory, so smaller images get a plain allocation, as does any image when no
-// huge page can be mapped (and on Windows, which has none without a privilege
-// that programs seldom hold).
+// An image from kHugePagesFrom on goes in one huge page where the system offers
+// them: in small pages 1 MiB costs 256 page faults, which on a virtual machine
+// can take longer than the whole conversion. Smaller images get a plain
+// allocation, as does any image when no huge page can be mapped (and on
+// Windows, which has none without a privilege that programs seldom hold).
 class RomImage {
   public:
     explicit RomImage(std::uint32_t bytes);
@@ -30,8 +29,6 @@ class RomImage {
 
   private:
     static_assert(kMaxRom <= kHugePage, "every image fits the one page");
-    // The smallest image for which the huge page measurably pays.
-    static constexpr std::uint32_t kHugeFrom = kMaxRom / 2;
 
     std::uint32_t bytes_;
     unsigned char* huge_;

@@ -30,8 +30,6 @@ std::size_t InFile::readRaw(char* dst, std::size_t n) {
 
 namespace {
 
-constexpr char kCtrlZ = 0x1A;
-
 bool onlyCtrlZ(const char* data, std::size_t n) {
     return std::all_of(data, data + n, [](char c) { return c == kCtrlZ; });
 }

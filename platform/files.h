@@ -16,6 +16,14 @@
 
 namespace pelrec {
 
+// Files are read and written in blocks of 64 KiB, which the kernel serves
+// fastest.
+constexpr std::size_t kBlockSize = std::size_t{1} << 16;
+
+// The character that ends a text-mode input; a run of it at a file's end is
+// padding in either mode.
+constexpr char kCtrlZ = 0x1A;
+
 // Text input drops every CR and ends at the first Ctrl-Z; binary input passes
 // every byte.
 enum class InputMode { Binary, Text };
@@ -71,9 +79,8 @@ class InFile {
 
 class OutFile {
   public:
-    // Writes go to the file in whole blocks of this size, which the kernel takes
-    // fastest; a reservation may run past the block into the spare room.
-    static constexpr std::size_t kBlockSize = 1 << 16;
+    // Writes go to the file in whole blocks (kBlockSize); a reservation may run
+    // past the block into the spare room.
     static constexpr std::size_t kMaxReserve = 1 << 14;
 
     OutFile(FileDescriptor fd, OutputMode mode);

@@ -16,6 +16,16 @@
 
 namespace pelrec {
 
+// Buffers from this size on go in huge pages where the system offers them.
+// The break-even is where faulting in 4 KiB pages costs as much as mapping and
+// filling one huge page, about 2 ms: 512 KiB is 128 faults, which at the tens
+// of microseconds a fault costs on a quiet virtual machine is about that. Under
+// load faults cost more (a shared build machine gave 0.3 ms each, the huge page
+// ahead from 16 KiB on), so from here on the huge page is the faster wherever
+// the program runs, and below it the 2 MiB it takes are not worth a gain that
+// only a busy machine gives.
+constexpr std::size_t kHugePagesFrom = std::size_t{512} << 10;
+
 template <class T> class LargeBufferAllocator {
   public:
     using value_type = T;
@@ -44,9 +54,8 @@ template <class T> class LargeBufferAllocator {
     }
 
   private:
-    // Half a huge page: below it the faults cost less than a mapping.
     static bool inHugePages(std::size_t n) {
-        return hugePagesOffered() && n * sizeof(T) >= kHugePage / 2;
+        return hugePagesOffered() && n * sizeof(T) >= kHugePagesFrom;
     }
 };
 

@@ -11,6 +11,7 @@
 #include "cli/standardoutput.h"
 #include "cli/verbs/sharedoptions.h"
 #include "cli/verbs/verbs.h"
+#include "formats/hextext.h"
 
 #include <algorithm>
 #include <memory>
@@ -33,7 +34,7 @@ struct CompareSettings {
 std::string spansText(const std::vector<Span>& spans) {
     std::string text;
     for (const Span& span : spans)
-        text += (text.empty() ? "" : ", ") + addressText(span.first) + "-" + addressText(span.last);
+        text += (text.empty() ? "" : ", ") + hexText(span.first) + "-" + hexText(span.last);
     return text;
 }
 

@@ -76,7 +76,7 @@ int convertText(Source& source, const std::string& path, const InputOptions& opt
         if (s.start) image.setStart(*s.start);
         // Bytes set twice are written once, the later value, as the image holds them.
         // The library writes S2 records, which an .s19 or .s37 name does not ask for.
-        const int named = sRecordTypeNamed(destination.name());
+        const int named = sRecordTypeByName(destination.name());
         stands = library.succeeded() && !read.wrapped && !image.start() && !asksForMore(s) &&
                  image.conflicts().empty() && (named == 0 || named == 2);
         if (const int refused = swapAndChecksum(image, s, source.name(), Conversion::kTo))

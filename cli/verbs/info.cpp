@@ -12,6 +12,7 @@
 #include "cli/standardoutput.h"
 #include "cli/verbs/sharedoptions.h"
 #include "cli/verbs/verbs.h"
+#include "formats/hextext.h"
 #include "image/imageops.h"
 
 #include <cstdio>
@@ -90,8 +91,7 @@ void printText(const Shown& shown) {
         text += "  records: " + (records.empty() ? std::string("none") : records) + "\n";
     }
     const std::optional<std::uint32_t> start = shown.image.start();
-    if (format != Format::Binary)
-        text += "  start: " + (start ? addressText(*start) : "none") + "\n";
+    if (format != Format::Binary) text += "  start: " + (start ? hexText(*start) : "none") + "\n";
     for (const Range& range : shown.image.ranges())
         text += "  " + hexText(range.first, 5) + "-" + hexText(range.last, 5) + "  " +
                 std::to_string(range.size()) + " bytes\n";

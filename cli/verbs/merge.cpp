@@ -12,6 +12,7 @@
 #include "cli/outputimage.h"
 #include "cli/verbs/sharedoptions.h"
 #include "cli/verbs/verbs.h"
+#include "formats/hextext.h"
 
 #include <memory>
 
@@ -25,7 +26,7 @@ int tellConflicts(const Image& image, const InputNames& names) {
         if (c.withinInput()) continue;
         if (++told > 10) continue;
         complain(names[c.later.file], c.later.line,
-                 addressText(c.first) + "-" + addressText(c.last) + " already set by " +
+                 hexText(c.first) + "-" + hexText(c.last) + " already set by " +
                      escaped(names[c.earlier.file]) +
                      (c.earlier.line != 0 ? ":" + std::to_string(c.earlier.line) : ""));
     }

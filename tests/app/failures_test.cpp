@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Convert on inputs and outputs that cannot be converted: the window never
 // crashes, ends in its one box, keeps the input and leaves the temporary file of
-// a two-step road where the failure left it.
+// a conversion in two calls where the failure left it.
 #include "pelrec.h"
 #include "rows.h"
 #include "unprivileged.h"
@@ -34,7 +34,7 @@ const std::string kPrecious = [] {
 // What "pelgrin.tmp" holds afterwards.
 enum class Temp {
     Absent,
-    FirstStep, // what the road's first call wrote
+    FirstStep, // what the conversion's first call wrote
     IsTheInput,
     AsPlanted, // what the case put there, which its checks look at
 };
@@ -136,7 +136,7 @@ const Failure kFailures[] = {
     {.name = "InputUnreadableViaTheTemporaryFile", .from = "Radiofbin", .to = "Radiomot", .input = "in.bin", .setUp = {unreadable("in.bin", kBinary)}, .output = "out.mot", .box = kError, .unprivileged = true},
     // Intel HEX under the Motorola extension, so the settled name is the input's.
     {.name = "OutputIsTheInput", .from = "Radiofhex", .to = "Radiomot", .input = "same.mot", .setUp = {file("same.mot", kIntelHex)}, .output = "same.mot", .box = kError, .left = Output::IsTheInput},
-    // Neither call of the road sees both names: the window itself refuses.
+    // Neither call of the conversion sees both names: the window itself refuses.
     {.name = "OutputIsTheInputViaTheTemporaryFile", .from = "Radiofbin", .to = "Radiomot", .input = "same.mot", .setUp = {file("same.mot", kBinary)}, .output = "same.mot", .box = kError, .left = Output::IsTheInput},
     {.name = "InputIsTheTemporaryFile", .from = "Radiofbin", .to = "Radiomot", .input = "pelgrin.tmp", .setUp = {file("pelgrin.tmp", kBinary)}, .output = "out.mot", .box = kError, .temp = Temp::IsTheInput},
     // Not a failure: an empty input converts, to an end record or an image of FF.
@@ -159,13 +159,13 @@ const Failure kFailures[] = {
     // m2h reads addresses up to 1 MiB; h2b then refuses one beyond a 16k ROM.
     {.name = "MotorolaBeyondTheRomViaTheTemporaryFile", .from = "Radiofmot", .to = "Radiobin", .input = "in.mot", .setUp = {file("in.mot", "S2080100000102030474\n")}, .output = "out.bin", .box = kError, .temp = Temp::FirstStep},
     // A failed conversion over a good old output leaves it byte for byte as it
-    // was, its mode too, and nothing beside it: by each step of each road.
+    // was, its mode too, and nothing beside it: by each step of each two-call conversion.
     {.name = "FailedConversionKeepsTheOldOutput", .from = "Radiofhex", .to = "Radiobin", .input = "in.hex", .setUp = {file("in.hex", ":020000022000DC\n:00000001FF\n"), file("precious.bin", kPrecious)}, .output = "precious.bin", .box = kError, .left = Output::Holds, .holds = kPrecious},
     {.name = "FailedMotorolaKeepsTheOldOutput", .from = "Radiofmot", .to = "Radiohex", .input = "in.mot", .setUp = {file("in.mot", "S3068000123455D0\n"), file("precious.hex", kPrecious)}, .output = "precious.hex", .box = kError, .left = Output::Holds, .holds = kPrecious},
     {.name = "FailedSecondStepKeepsTheOldOutput", .from = "Radiofmot", .to = "Radiobin", .input = "in.mot", .setUp = {file("in.mot", "S2080100000102030474\n"), file("precious.bin", kPrecious)}, .output = "precious.bin", .box = kError, .temp = Temp::FirstStep, .left = Output::Holds, .holds = kPrecious},
     {.name = "FailedFirstStepKeepsTheOldOutput", .from = "Radiofbin", .to = "Radiomot", .input = "big.bin", .setUp = {file("big.bin", std::string(16385, '\x55')), file("precious.mot", kPrecious)}, .output = "precious.mot", .box = kError, .left = Output::Holds, .holds = kPrecious},
     // The temporary file is an output like any: a failed first step leaves one
-    // from an earlier road as it was.
+    // from an earlier conversion as it was.
     {.name = "FailedFirstStepKeepsAStaleTemporaryFile", .from = "Radiofbin", .to = "Radiomot", .input = "big.bin", .setUp = {file("big.bin", std::string(16385, '\x55')), file("pelgrin.tmp", "stale")}, .output = "out.mot", .box = kError, .temp = Temp::AsPlanted, .check = {holds("pelgrin.tmp", "stale")}},
     // Planted by someone who may write to the directory: the window makes no
     // call through it.
@@ -173,12 +173,12 @@ const Failure kFailures[] = {
     {.name = "TemporaryFileIsADanglingSymlink", .from = "Radiofmot", .to = "Radiobin", .input = "in.mot", .setUp = {file("in.mot", kMotorola), symlink("planted", "pelgrin.tmp")}, .output = "out.bin", .box = kError, .temp = Temp::AsPlanted, .check = {absent("planted"), isASymlink("pelgrin.tmp")}},
     {.name = "TemporaryFileHasASecondLink", .from = "Radiofbin", .to = "Radiomot", .input = "in.bin", .setUp = {file("in.bin", kBinary), file("other", "another's"), hardLink("other", "pelgrin.tmp")}, .output = "out.mot", .box = kError, .temp = Temp::AsPlanted, .check = {holds("other", "another's")}},
     {.name = "TemporaryFileIsADirectory", .from = "Radiofbin", .to = "Radiomot", .input = "in.bin", .setUp = {file("in.bin", kBinary), directory("pelgrin.tmp")}, .output = "out.mot", .box = kError, .temp = Temp::AsPlanted},
-    // Not a failure: one left by an earlier road that failed is the user's own.
+    // Not a failure: one left by an earlier two-call conversion that failed is the user's own.
     {.name = "StaleTemporaryFileOfTheUsers", .from = "Radiofbin", .to = "Radiomot", .input = "in.bin", .setUp = {file("in.bin", kBinary), file("pelgrin.tmp", "stale")}, .output = "out.mot", .box = kConverted, .left = Output::Holds, .holds = "S207000000010203F2\nS804000000FB\n"},
 };
 // clang-format on
 
-// The road's first call run again on the input, into "reference.hex".
+// The conversion's first call run again on the input, into "reference.hex".
 std::string firstStepOf(const Failure& failure) {
     if (QLatin1String(failure.from) == QLatin1String("Radiofbin"))
         b2h(failure.input, "reference.hex", "16k");
@@ -293,7 +293,7 @@ TEST_F(TwoWindowsInOneDirectory, OneConvertsWhileTheOthersBoxIsOpen) {
     EXPECT_FALSE(fileExists("pelgrin.tmp"));
 }
 
-// A road waits while another process holds the directory: that process sees
+// A two-call conversion waits while another process holds the directory: that process sees
 // neither the temporary file nor the output appear until it lets go.
 TEST_F(TwoWindowsInOneDirectory, ARoadWaitsForTheDirectorysLock) {
     writeFile("a.bin", "\x01\x02\x03");
@@ -317,7 +317,7 @@ TEST_F(TwoWindowsInOneDirectory, ARoadWaitsForTheDirectorysLock) {
     int status = -1;
     ASSERT_EQ(::waitpid(other, &status, 0), other);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << "the road ran while another held the lock";
+        << "the conversion ran while another held the lock";
     EXPECT_EQ(first.platform.boxes, std::vector<Box>{kConverted});
     EXPECT_EQ(readFile("a.mot"), "S207000000010203F2\nS804000000FB\n");
 }

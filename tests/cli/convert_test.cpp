@@ -262,7 +262,7 @@ const Case kCases[] = {
                   "S22400000000070E151C232A31383F464D545B626970777E858C939AA1A8AFB6BDC4CBD2D94B\n"
                   "S207000020E0E7EE23\n"
                   "S804000000FB\n"}}},
-    {.name = "StrictOnSoundFile",
+    {.name = "StrictOnUndamagedFile",
      .line = "pelrec convert --strict pattern40.hex -o out.mot",
      .sameAs = {{"out.mot", "pattern40.mot"}}},
     // Addresses are 32 bits: a binary at --base becomes text at that address,

@@ -132,7 +132,7 @@ const Case kCases[] = {
     // A binary input has no lines to check: an endless one is not read to its end.
     {.name = "CheckOfAnEndlessBinaryStreamEndsAtOnce",
      .line = "timeout 20 \"$PELREC\" check - </dev/zero"},
-    {.name = "CheckIsSilentOnSoundFiles",
+    {.name = "CheckIsSilentOnUndamagedFiles",
      .line = "cat pattern40.mot | pelrec check pattern40.hex flash.mot pattern40.bin -"},
 };
 

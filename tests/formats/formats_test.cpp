@@ -75,10 +75,10 @@ const GuessCase kGuessCases[] = {
     {.name = "PastCommentsAndHeaders",
      .head = "; built by make\n# v1.2\nSEGMENT ROM\n:00000001FF\n",
      .format = Format::Intel},
-    {.name = "TheFirstSoundRecordDecides",
+    {.name = "TheFirstUndamagedRecordDecides",
      .head = "S9030000FC\n:00000001FF\n",
      .format = Format::Motorola},
-    {.name = "ASoundRecordBeforeOneWithAWrongChecksum",
+    {.name = "AnUndamagedRecordBeforeOneWithAWrongChecksum",
      .head = ":0100000055AB\nS9030000FC\n",
      .format = Format::Motorola},
     {.name = "WrongChecksumsOnly", .head = ":0100000055AB\n:00000001FE\n", .format = Format::Intel},
@@ -99,7 +99,7 @@ const GuessCase kGuessCases[] = {
 
 class Guess : public ::testing::TestWithParam<GuessCase> {};
 
-TEST_P(Guess, IsTheFormatWhoseReaderTakesASoundRecord) {
+TEST_P(Guess, IsTheFormatWhoseReaderTakesAnUndamagedRecord) {
     EXPECT_EQ(textFormatOf(GetParam().head, GetParam().whole).format, GetParam().format);
 }
 

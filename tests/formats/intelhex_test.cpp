@@ -171,7 +171,7 @@ TEST(IntelReader, DeliversStartAddressRecordsWithTheirValues) {
 using testing::operator<<;
 
 const testing::DamageCase kDamageCases[] = {
-    {.name = "NoneInSoundRecordsAndBlankLines",
+    {.name = "NoneInUndamagedRecordsAndBlankLines",
      .text = ":0100000055AA\n\n \t\n:00000001FF\n",
      .told = {},
      .records = 2},

@@ -121,7 +121,7 @@ TEST(SRecordReader, DeliversTheAddressesOfTerminatorsAndCountRecords) {
 using testing::operator<<;
 
 const testing::DamageCase kDamageCases[] = {
-    {.name = "NoneInSoundRecordsWithCrLf",
+    {.name = "NoneInUndamagedRecordsWithCrLf",
      .text = "S00600004844521B\r\nS107000001020304EE\r\n\r\nS9031234B6\r\n",
      .told = {},
      .records = 3},

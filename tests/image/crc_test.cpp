@@ -28,19 +28,19 @@ TEST(CrcCatalogue, EveryEntryGivesItsCheckValue) {
 TEST(CrcCatalogue, NamesAndAliasesAreOneEntryEachInAnyCase) {
     std::set<std::string> seen;
     for (const NamedCrc& entry : crcCatalogue()) {
-        EXPECT_EQ(crcNamed(entry.name), &entry);
+        EXPECT_EQ(crcByName(entry.name), &entry);
         EXPECT_TRUE(seen.insert(std::string(entry.name)).second) << entry.name;
         for (std::string_view alias : entry.aliases) {
             if (alias.empty()) continue;
-            EXPECT_EQ(crcNamed(alias), &entry) << alias;
+            EXPECT_EQ(crcByName(alias), &entry) << alias;
             EXPECT_TRUE(seen.insert(std::string(alias)).second) << alias;
         }
     }
-    ASSERT_NE(crcNamed("crc-16/ccitt-false"), nullptr);
-    EXPECT_EQ(crcNamed("crc-16/ccitt-false")->check, 0x29B1u);
-    EXPECT_EQ(crcNamed("Crc-32C")->name, "CRC-32/ISCSI");
-    EXPECT_EQ(crcNamed("CRC-16/NONE"), nullptr);
-    EXPECT_EQ(crcNamed(""), nullptr);
+    ASSERT_NE(crcByName("crc-16/ccitt-false"), nullptr);
+    EXPECT_EQ(crcByName("crc-16/ccitt-false")->check, 0x29B1u);
+    EXPECT_EQ(crcByName("Crc-32C")->name, "CRC-32/ISCSI");
+    EXPECT_EQ(crcByName("CRC-16/NONE"), nullptr);
+    EXPECT_EQ(crcByName(""), nullptr);
 }
 
 // Every width the catalogue has is there, with the entries users ask for.
@@ -48,7 +48,7 @@ TEST(CrcCatalogue, HoldsTheEntriesOfEachWidth) {
     for (const char* name :
          {"CRC-8/SMBUS", "CRC-16/MODBUS", "CRC-16/XMODEM", "CRC-16/IBM-3740", "CRC-16/KERMIT",
           "CRC-32/ISO-HDLC", "CRC-32/BZIP2", "CRC-32/MPEG-2", "CRC-32C", "CRC-64/XZ"})
-        EXPECT_NE(crcNamed(name), nullptr) << name;
+        EXPECT_NE(crcByName(name), nullptr) << name;
 }
 
 struct ParameterCase {
@@ -149,7 +149,7 @@ TEST(ChecksumKinds, Stm32TakesLittleEndianWords) {
     EXPECT_EQ(a.unit(), 4);
     EXPECT_EQ(checksumOf(a, kCheck, 8), 0xFEFC54F9u);
     const unsigned char highFirst[] = {'4', '3', '2', '1', '8', '7', '6', '5'};
-    EXPECT_EQ(checksumOf(a, kCheck, 8), crcOf(crcNamed("CRC-32/MPEG-2")->model, highFirst, 8));
+    EXPECT_EQ(checksumOf(a, kCheck, 8), crcOf(crcByName("CRC-32/MPEG-2")->model, highFirst, 8));
     // Fed in any pieces, the words are the same.
     Checksum pieces(a);
     pieces.update(kCheck, 3);

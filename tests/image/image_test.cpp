@@ -262,8 +262,8 @@ TEST(Image, WindowFillsTheGapsAndLeavesOutWhatLiesOutside) {
     EXPECT_EQ(windowOf(image, 0x12, 10, '.'), "cd....ef..");
     EXPECT_EQ(windowOf(image, 0, 0, '.'), "");
     EXPECT_EQ(windowOf(Image{}, 0, 3, '.'), "...");
-    const std::string big = windowOf(image, 0x10, 3 * kFillBlock, 0);
-    EXPECT_EQ(big.size(), 3 * kFillBlock);
+    const std::string big = windowOf(image, 0x10, 3 * kBlockSize, 0);
+    EXPECT_EQ(big.size(), 3 * kBlockSize);
     EXPECT_EQ(big.substr(0, 10), std::string("abcd\0\0\0\0ef", 10));
 }
 

@@ -332,7 +332,7 @@ TEST_P(CompareCases, EveryAddress) {
     const CompareCase& c = GetParam();
     const Comparison ab = compareImages(imageOf(c.a), imageOf(c.b), c.fill, c.window);
     std::vector<std::pair<std::uint32_t, std::uint32_t>> differ;
-    for (const Difference& d : ab.differences) differ.emplace_back(d.first, d.last);
+    for (const Span& d : ab.differences) differ.emplace_back(d.first, d.last);
     EXPECT_EQ(differ, c.differ);
     EXPECT_EQ(ab.gapsFacing, c.gapsFacing);
     // The same either way round.

@@ -335,9 +335,9 @@ INSTANTIATE_TEST_SUITE_P(Wide, M2hReadsSrecCatSrecords, every(kWideWriters, kAll
 
 // Binary to S-records and back as the program chains the library: each step
 // through a temporary Intel HEX file. srec_cat checks the S-records in between.
-class LibraryRoads : public PeerTest<Image> {};
+class LibraryRoundTrips : public PeerTest<Image> {};
 
-TEST_P(LibraryRoads, ThereAndBackKeepTheImage) {
+TEST_P(LibraryRoundTrips, ThereAndBackKeepTheImage) {
     const Image& image = GetParam();
     const std::string original = randomBytes(image.size);
     writeFile(path("image.bin"), original);
@@ -353,9 +353,9 @@ TEST_P(LibraryRoads, ThereAndBackKeepTheImage) {
 }
 
 // srec_cat reads S-records without data as an empty image.
-INSTANTIATE_TEST_SUITE_P(Empty, LibraryRoads, ::testing::Values(Image{"Empty", 0, "16k", 0x4000}),
-                         rowName);
-INSTANTIATE_TEST_SUITE_P(Sizes, LibraryRoads, kAllImages, rowName);
+INSTANTIATE_TEST_SUITE_P(Empty, LibraryRoundTrips,
+                         ::testing::Values(Image{"Empty", 0, "16k", 0x4000}), rowName);
+INSTANTIATE_TEST_SUITE_P(Sizes, LibraryRoundTrips, kAllImages, rowName);
 
 // The Intel readers refuse a file without data, so for the empty image they can
 // only show that they read our whole file, checksums included, and found nothing

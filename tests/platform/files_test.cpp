@@ -117,7 +117,7 @@ Delivered readPieces(const std::string& bytes, InputMode mode) {
     Delivered delivered;
     testing::readFrom(bytes, mode, [&](InFile& in) {
         LineReader reader(in);
-        Piece piece;
+        LinePiece piece;
         while (reader.next(piece)) {
             delivered.pieces.emplace_back(piece.text, piece.length);
             delivered.lines.emplace_back(piece.text, piece.lineLength);
