@@ -3,8 +3,9 @@
 # Sets up, builds and tests pelgrin, or opens its window.
 #
 #   tools/build.sh test     install what is missing, build, run every test
-#                           (a normal build, one under ASan + UBSan, and a clang
-#                           build that fuzzes each conversion for a minute)
+#                           (a normal build with g++, every target again with
+#                           clang under ASan + UBSan, and a clang build that
+#                           fuzzes each conversion for a minute)
 #   tools/build.sh window   say so if there is no display; else install what is
 #                           missing, build the program alone and open its window
 #   tools/build.sh fuzz [seconds]
@@ -95,9 +96,12 @@ configure_and_build() { # build-dir, extra cmake arguments...
 run_tests() {
   configure_and_build build -DPELGRIN_BUILD_APP=ON
   QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure --parallel "$jobs"
-  # Line tables are all a sanitizer's report needs; full debug information
-  # would make this, the longest build, a third slower.
-  configure_and_build build-sanitize -DPELREC_SANITIZE=ON \
+  # clang builds every target here, so that its warnings, as errors, guard all
+  # of the code as g++'s do in the build above. Line tables are all a
+  # sanitizer's report needs; full debug information would make this, the
+  # longest build, a third slower.
+  configure_and_build build-sanitize -DPELREC_SANITIZE=ON -DPELGRIN_BUILD_APP=ON \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG"
   QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
