@@ -6,6 +6,7 @@
 
 #include "cli/swapandchecksum.h"
 #include "formats/formats.h"
+#include "image/elfimage.h"
 #include "image/image.h"
 
 #include <cstdint>
@@ -32,6 +33,8 @@ struct ConvertSettings {
     Overlap overlap = Overlap::Error; // merge: between inputs
     std::optional<int> swap;          // --swap 2|4
     std::optional<ChecksumPlace> checksum;
+    bool noPad = false;          // a binary output ends at its last data byte
+    SectionChoice sections = {}; // an ELF input's
 };
 
 } // namespace pelrec::cli

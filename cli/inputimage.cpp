@@ -177,14 +177,23 @@ bool withinLimit(Source& source, Format format) {
 Result readAs(Format format, InFile& in, const InputOptions& options, DamageReports& reports,
               Image& image, RecordTaker* also, InputRead& read) {
     switch (format) {
-    case Format::Binary:
-        return buildFromBinary(image, in, {options.file, options.base, options.crops, &reports});
+    case Format::Binary: {
+        // The crop takes the addresses the bytes lie at: the file's offsets from the base.
+        std::vector<Span> offsets;
+        for (const Span& c : options.crops)
+            if (c.last >= options.base)
+                offsets.push_back(
+                    {std::max(c.first, options.base) - options.base, c.last - options.base});
+        if (!options.crops.empty() && offsets.empty()) return kOk; // it keeps nothing
+        return buildFromBinary(image, in, {options.file, options.base, offsets, &reports});
+    }
     case Format::Intel:
         return readRecords<IntelReader>(in, options, reports, image, also, read);
     case Format::Motorola:
         return readRecords<SRecordReader>(in, options, reports, image, also, read);
     case Format::Elf:
-        return buildFromElf(image, in, {options.file, options.base, options.crops, &reports});
+        return buildFromElf(image, in, {options.file, options.base, options.crops, &reports},
+                            options.sections);
     }
     return kFileError;
 }
@@ -236,6 +245,7 @@ InputRead readInput(Source& source, const std::string& path, const InputOptions&
         return read;
     }
     InFile in = source.read(readMode(read.format));
+    const bool wasEmpty = image.ranges().empty();
     Result result = kOk;
     try {
         if (read.format == Format::Intel || read.format == Format::Motorola)
@@ -271,6 +281,12 @@ InputRead readInput(Source& source, const std::string& path, const InputOptions&
     }
     tellOverlaps(image, options.file, reports, name, read.format);
     reports.finish();
+    if (wasEmpty && image.ranges().empty() && !options.quiet) {
+        complain(name, 0,
+                 options.crops.empty() ? "holds no data" : "holds no data inside the --crop");
+        read.status = kExitDamage;
+        return read;
+    }
     if (options.strict && read.damage.total() != 0) read.status = kExitDamage;
     return read;
 }

@@ -15,6 +15,7 @@
 #include "formats/intelhex.h"
 #include "formats/results.h"
 #include "formats/srecord.h"
+#include "image/elfimage.h"
 #include "image/image.h"
 
 #include <cstddef>
@@ -30,12 +31,13 @@ struct InputOptions {
     // --base: subtracted from every address of a text input; the address of a
     // binary input's first byte.
     std::uint32_t base = 0;
-    std::vector<Span> crops; // --crop, in the input's own addresses (a binary's offsets)
+    std::vector<Span> crops; // --crop, in the input's own addresses (a binary's: base plus offset)
     std::uint32_t file = 0;  // Origin::file of every byte: the input's place in a merge
     bool strict = false;     // damage refuses the input (status 3) instead of a warning
     bool quiet = false;      // damage and a text without records not told (info counts them)
     // Also told every damaged line and overlap, by its line and words (info's map).
     Diagnostics* damage = nullptr;
+    SectionChoice sections = {}; // an ELF input's sections read (--only-section, --remove-section)
 };
 
 // How many records of one type were read: the Intel type byte, or the
@@ -89,7 +91,8 @@ struct InputRead {
 
 // Reads the source (opened from path, which names its extension) into the
 // image. A text input in which no record is read is refused (status 3); its
-// tally is kept all the same.
+// tally is kept all the same. So is an input read into an empty image that
+// leaves it empty: it (or the crop) holds no data, and no data is no image.
 InputRead readInput(Source& source, const std::string& path, const InputOptions& options,
                     Image& image, RecordTaker* also = nullptr);
 

@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
                exitStatusHelp());
 
     const Verb verbs[] = {addConvert(app), addMerge(app), addSplit(app), addJoin(app),
-                          addCompare(app), addInfo(app),  addCheck(app)};
+                          addCompare(app), addInfo(app),  addCheck(app), addChecksum(app)};
     for (const Verb& verb : verbs) verb.command->footer(exitStatusReference());
     // Hidden: the completion and the tests read the command's lists from it.
     std::string list;

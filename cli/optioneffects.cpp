@@ -4,6 +4,7 @@
 #include "cli/exits.h"
 #include "cli/messages.h"
 
+#include <algorithm>
 #include <string>
 
 namespace pelrec::cli {
@@ -30,6 +31,11 @@ int checkEffects(const ConvertSettings& s, const std::vector<Format>& from, Form
     if (s.fill && to != Format::Binary && !s.checksum)
         return noEffect("--fill", "on a text output without --checksum");
     if (s.start && to == Format::Binary) return noEffect("--start", "on a binary output");
+    const bool elfIn = std::find(from.begin(), from.end(), Format::Elf) != from.end();
+    if (s.sections.chooses() && !elfIn)
+        return noEffect(s.sections.only.empty() ? "--remove-section" : "--only-section",
+                        "without an ELF input");
+    if (s.noPad && to != Format::Binary) return noEffect("--no-pad", "on a text output");
     if (s.recordBytes && to == Format::Binary)
         return noEffect("--record-bytes", "on a binary output");
     if (s.strict && !textIn) return noEffect("--strict", "on a binary input");

@@ -36,27 +36,11 @@ std::uint32_t firstDataFrom(const Image& image, std::uint32_t limit) {
     return limit;
 }
 
-// A binary output's size: the ROM named, which every data byte must lie in,
-// else the smallest that holds the highest one. Nothing, and told, when the
-// data does not fit.
-std::optional<std::uint32_t> binarySize(const Image& image, const ConvertSettings& s,
-                                        const InputNames& names) {
-    const std::optional<Span> span = extent(image);
-    const std::uint64_t end = span ? std::uint64_t{span->last} + 1 : 0;
-    if (s.rom != 0) {
-        if (end <= s.rom) return s.rom;
-        const std::uint32_t past = firstDataFrom(image, s.rom);
-        complainAt(image, past, names,
-                   "data at " + hexText(past) + " lies past the " + romText(s.rom) + " ROM");
-        return std::nullopt;
-    }
-    if (const std::optional<std::uint32_t> rom = smallestRomFor(end)) return *rom;
-    const std::uint32_t past = firstDataFrom(image, static_cast<std::uint32_t>(kMaxBinaryBytes));
-    complainAt(image, past, names,
-               "data at " + hexText(past) +
-                   " lies past 16 MiB, the most a binary output holds; --crop or --base "
-                   "keeps less");
-    return std::nullopt;
+// The first data byte below limit, for the message that names it.
+std::optional<std::uint32_t> firstDataBelow(const Image& image, std::uint32_t limit) {
+    const std::optional<Span> e = extent(image);
+    if (!e || e->first >= limit) return std::nullopt;
+    return e->first;
 }
 
 // A record type that cannot address all of the image: the data past its
@@ -112,6 +96,41 @@ std::optional<int> sRecordTypeFor(const Image& image, const ConvertSettings& s,
 
 } // namespace
 
+Placement placementOf(Format from, const ConvertSettings& s) {
+    const std::uint32_t base = s.base.value_or(0);
+    if (from == Format::Binary) return {0, base};
+    return {base, 0};
+}
+
+std::optional<BinaryWindow> binaryWindow(const Image& image, const ConvertSettings& s,
+                                         Placement placement, WindowRefusal* why) {
+    const std::uint32_t first = binaryFirstOf(s, placement);
+    if (const std::optional<std::uint32_t> below = firstDataBelow(image, first)) {
+        *why = {*below, "data at " + hexText(std::uint64_t{*below} + placement.shift) +
+                            " lies below the binary's first byte " +
+                            hexText(std::uint64_t{first} + placement.shift)};
+        return std::nullopt;
+    }
+    const std::optional<Span> span = extent(image);
+    const std::uint64_t end = span ? std::uint64_t{span->last} + 1 - first : 0;
+    if (s.rom != 0) {
+        if (end <= s.rom)
+            return BinaryWindow{first, s.noPad ? static_cast<std::uint32_t>(end) : s.rom};
+        const std::uint32_t past = firstDataFrom(image, first + s.rom);
+        *why = {past, "data at " + hexText(std::uint64_t{past} + placement.shift) +
+                          " lies past the " + romText(s.rom) + " ROM"};
+        return std::nullopt;
+    }
+    if (const std::optional<std::uint32_t> rom = smallestRomFor(end))
+        return BinaryWindow{first, s.noPad ? static_cast<std::uint32_t>(end) : *rom};
+    const std::uint32_t past =
+        firstDataFrom(image, static_cast<std::uint32_t>(first + kMaxBinaryBytes));
+    *why = {past, "data at " + hexText(std::uint64_t{past} + placement.shift) +
+                      " lies past 16 MiB, the most a binary output holds; " +
+                      (s.base ? "--crop keeps less" : "--crop or --base keeps less")};
+    return std::nullopt;
+}
+
 int sRecordTypeByName(const std::string& path) {
     const std::size_t at = extensionAt(path);
     if (at == std::string::npos) return 0;
@@ -133,16 +152,21 @@ bool fitsTheRom(const Image& image, const ConvertSettings& s, const std::string&
 }
 
 int writeImage(const Image& image, Format to, const ConvertSettings& s, Destination& destination,
-               const InputNames& names) {
+               const InputNames& names, Placement placement) {
     const int recordBytes = s.recordBytes.value_or(kDefaultRecordBytes);
-    std::optional<std::uint32_t> size;
+    std::optional<BinaryWindow> window;
     std::optional<IntelAddressing> addressing;
     std::optional<int> type;
     switch (to) {
-    case Format::Binary:
-        size = binarySize(image, s, names);
-        if (!size) return kExitAddress;
+    case Format::Binary: {
+        WindowRefusal why;
+        window = binaryWindow(image, s, placement, &why);
+        if (!window) {
+            complainAt(image, why.at, names, why.what);
+            return kExitAddress;
+        }
         break;
+    }
     case Format::Intel: {
         IntelAddressing wanted = IntelAddressing::Auto;
         if (s.recordType)
@@ -164,7 +188,7 @@ int writeImage(const Image& image, Format to, const ConvertSettings& s, Destinat
         return usageError(destination.name(), "ELF is read, never written; give --to");
     }
     OutFile out = destination.writer(writeMode(to));
-    if (size) writeBinary(image, out, 0, *size, s.fill.value_or(0xFF));
+    if (window) writeBinary(image, out, window->first, window->size, s.fill.value_or(0xFF));
     if (addressing) writeIntel(image, out, *addressing, recordBytes);
     if (type) writeSRecords(image, out, *type, recordBytes);
     if (!out.close()) {

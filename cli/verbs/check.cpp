@@ -33,7 +33,8 @@ int checkFiles(const CheckSettings& settings) {
                 done = kExitOk;
             } else {
                 Image image;
-                done = readInput(*source, path, {format, 0, {}, 0, true}, image).status;
+                done = readInput(*source, path, {format, 0, {}, 0, true, false, nullptr, {}}, image)
+                           .status;
             }
         }
         if (status == kExitOk) status = done;

@@ -79,14 +79,17 @@ int convertText(Source& source, const std::string& path, const InputOptions& opt
         const int named = sRecordTypeByName(destination.name());
         stands = library.succeeded() && !read.wrapped && !image.start() && !asksForMore(s) &&
                  image.conflicts().empty() && (named == 0 || named == 2);
-        if (const int refused = swapAndChecksum(image, s, source.name(), Conversion::kTo))
+        if (const int refused = swapAndChecksum(image, s, source.name(), Conversion::kTo,
+                                                placementOf(Conversion::kFrom, s)))
             return refused;
         if (!out.close()) {
             complainErrno(destination.name(), out.error());
             return kExitFile;
         }
     }
-    return stands ? kExitOk : writeImage(image, Conversion::kTo, s, destination, names);
+    return stands ? kExitOk
+                  : writeImage(image, Conversion::kTo, s, destination, names,
+                               placementOf(Conversion::kFrom, s));
 }
 
 int convertOne(const ConvertSettings& s, const std::string& inputPath,
@@ -98,7 +101,8 @@ int convertOne(const ConvertSettings& s, const std::string& inputPath,
     // Made before the input is read, so that a signal meanwhile finds it.
     std::optional<Destination> destination = outputs.open(outputPath);
     if (!destination) return kExitFile;
-    const InputOptions options{from, s.base.value_or(0), s.crops, 0, s.strict};
+    const InputOptions options{from,    s.base.value_or(0), s.crops, 0, s.strict, false,
+                               nullptr, s.sections};
     int status = kExitOk;
     if (from == Format::Intel && to == Format::Motorola) {
         status = convertText<HexToMotorola>(*source, inputPath, options, s, *destination);
@@ -110,8 +114,10 @@ int convertOne(const ConvertSettings& s, const std::string& inputPath,
         if (read.status != kExitOk) return read.status;
         if (from == Format::Binary && !fitsTheRom(image, s, source->name())) return kExitSize;
         if (s.start) image.setStart(*s.start);
-        if (const int refused = swapAndChecksum(image, s, source->name(), to)) return refused;
-        status = writeImage(image, to, s, *destination, {source->name()});
+        const Placement placement = placementOf(from, s);
+        if (const int refused = swapAndChecksum(image, s, source->name(), to, placement))
+            return refused;
+        status = writeImage(image, to, s, *destination, {source->name()}, placement);
     }
     if (status != kExitOk) return status;
     return destination->commit() ? kExitOk : kExitFile;

@@ -71,16 +71,24 @@ int mergeFiles(const ConvertSettings& settings) {
         if (formats[i] != Format::Binary) textBytes += sources[i].size();
     reserveForText(image, textBytes);
     for (std::size_t i = 0; i < sources.size(); ++i) {
-        const InputOptions options{formats[i], inputs[i].at.value_or(settings.base.value_or(0)),
-                                   settings.crops, static_cast<std::uint32_t>(i), settings.strict};
+        // Every input at its own addresses: a binary one at its @ADDR, else at
+        // the base; a text input's as it gives them.
+        const std::uint32_t at =
+            formats[i] == Format::Binary ? inputs[i].at.value_or(settings.base.value_or(0)) : 0;
+        const InputOptions options{
+            formats[i],      at,    settings.crops, static_cast<std::uint32_t>(i),
+            settings.strict, false, nullptr,        settings.sections};
         const InputRead read = readInput(sources[i], inputs[i].path, options, image);
         if (read.status != kExitOk) return read.status;
     }
     if (settings.overlap == Overlap::Error)
         if (const int conflict = tellConflicts(image, names)) return conflict;
     if (settings.start) image.setStart(*settings.start);
-    if (const int refused = swapAndChecksum(image, settings, "", *to)) return refused;
-    if (const int status = writeImage(image, *to, settings, *destination, names)) return status;
+    // One space for all inputs; a binary output starts at the base.
+    const Placement placement{0, settings.base.value_or(0)};
+    if (const int refused = swapAndChecksum(image, settings, "", *to, placement)) return refused;
+    if (const int status = writeImage(image, *to, settings, *destination, names, placement))
+        return status;
     if (!destination->commit()) return kExitFile;
     return outputs.finish() ? kExitOk : kExitFile;
 }

@@ -22,11 +22,13 @@ std::string everyExtension() {
 
 // What is wrong with a --checksum text: its address, where the kind is one.
 std::string checksumWrong(std::string& text) {
-    if (parseChecksum(text)) return "";
-    const std::size_t at = text.find('@');
-    if (at != std::string::npos && parseChecksum(text.substr(0, at) + "@0"))
+    std::string why;
+    if (parseChecksum(text, &why)) return "";
+    const std::size_t at = text.rfind('@');
+    if (at != std::string::npos && !parseAddress(std::string_view(text).substr(at + 1)) &&
+        parseChecksum(text.substr(0, at) + "@0"))
         return readNumber(std::string_view(text).substr(at + 1), kAddressRange).wrong;
-    return escaped(text) + " is not KIND@ADDR with KIND one of " + checksumKindNames();
+    return escaped(text) + " is not KIND[:FIRST-LAST]@ADDR: " + why;
 }
 
 } // namespace
@@ -132,6 +134,7 @@ void addInputOptions(CLI::App& verb, ConvertSettings& settings) {
     input.add_flag("--strict", settings.strict,
                    "Refuse a text input with a wrong checksum, a line that is not a record, a "
                    "short record or bytes set twice, before writing anything");
+    addSections(input, settings.sections);
 }
 
 void addFromOption(CLI::App& verb, std::optional<Format>& from) {
@@ -160,6 +163,7 @@ void addOutputOptions(CLI::App& verb, ConvertSettings& settings) {
         ->type_name("TYPE");
     addNumber<int>(output, "--record-bytes", settings.recordBytes, kRecordBytesRange,
                    "Data bytes in each record of a text output, 1 to 255; default 32", "N");
+    addNoPad(output, settings.noPad);
 }
 
 void addSwapAndChecksum(CLI::App& verb, ConvertSettings& settings) {
@@ -173,13 +177,38 @@ void addSwapAndChecksum(CLI::App& verb, ConvertSettings& settings) {
         .add_option_function<std::string>(
             "--checksum",
             [&settings](const std::string& text) { settings.checksum = parseChecksum(text); },
-            "Write at ADDR the checksum of the data from its first byte up to ADDR - 1 (unset "
-            "bytes as --fill): KIND is " +
+            "Write at ADDR (an address of the input's own, as --crop takes it) a checksum of "
+            "the bytes from the binary's first byte (the base; in a text output the first data "
+            "byte) up to ADDR - 1, gaps as --fill, its own bytes never counted; "
+            "KIND:FIRST-LAST@ADDR covers FIRST to LAST instead. KIND is " +
                 checksumKindNames() +
-                " (16-bit sum or zlib's CRC-32, low or high byte first). Bytes already there "
-                "other than the fill are a conflict (status 4)")
+                ", any CRC of the catalogue by name or alias in any case (pelrec checksum --list), "
+                "or crc:width=W,poly=P,init=I,refin=yes|no,refout=yes|no, xorout=X; -le or -be "
+                "after a KIND of more than one byte stores it low or high byte first. Bytes "
+                "already there other than the fill are a conflict (status 4); an ADDR outside "
+                "what the output holds is refused (status 5)")
         ->check(CLI::Validator(checksumWrong, ""))
         ->type_name("KIND@ADDR");
+}
+
+void addNoPad(CLI::App& group, bool& noPad) {
+    group.add_flag("--no-pad", noPad,
+                   "End a binary output at its last data byte instead of filling it up to the ROM "
+                   "size: from the base (or the first --crop address) on, as objcopy -O binary "
+                   "writes it");
+}
+
+void addSections(CLI::App& verb, SectionChoice& sections) {
+    verb.add_option("--only-section", sections.only,
+                    "Of an ELF input read only the allocated sections that match NAME, a pattern "
+                    "as objcopy -j takes it (* ? [...]); may be given more than once")
+        ->type_name("NAME")
+        ->allow_extra_args(false);
+    verb.add_option("--remove-section", sections.remove,
+                    "Of an ELF input leave out the sections that match NAME, as objcopy -R does; "
+                    "may be given more than once")
+        ->type_name("NAME")
+        ->allow_extra_args(false);
 }
 
 void addLaneOptions(CLI::App& verb, int& lanes, int& width, const std::string& lanesHelp) {

@@ -35,6 +35,11 @@ CLI::Option* addCrop(CLI::App& verb, std::vector<Span>& crops, const std::string
 // A section of a verb's --help: its options are the verb's.
 CLI::App& optionGroup(CLI::App& verb, const char* name);
 
+// --only-section and --remove-section, an ELF input's sections (in Input).
+void addSections(CLI::App& group, SectionChoice& sections);
+// --no-pad, a binary output's length (in Output).
+void addNoPad(CLI::App& group, bool& noPad);
+
 // The groups, each added whole to the verbs that take it.
 // Input: --from, --base, --crop, --strict (convert, merge, split).
 void addInputOptions(CLI::App& verb, ConvertSettings& settings);

@@ -56,7 +56,8 @@ int splitFile(const SplitSettings& settings) {
     reading.rom = 0;
     if (const int refused = checkEffects(reading, {from}, formats.front())) return refused;
     Image image;
-    const InputOptions options{from, s.base.value_or(0), s.crops, 0, s.strict};
+    const InputOptions options{from,    s.base.value_or(0), s.crops, 0, s.strict, false,
+                               nullptr, s.sections};
     const InputRead read = readInput(*source, settings.input, options, image);
     if (read.status != kExitOk) return read.status;
     const std::uint32_t base = read.format == Format::Binary ? options.base : 0;
@@ -98,6 +99,7 @@ Verb addSplit(CLI::App& app) {
            "Each lane's ROM size: " + romNames() +
                "; a binary lane is the ROM, filled with 0xFF. Default for each lane the smallest "
                "that holds its data");
+    addNoPad(output, settings->convert.noPad);
     split->add_option("INPUT", settings->input, "Input file; - is standard input")
         ->required()
         ->type_name("");

@@ -27,6 +27,7 @@ Verb addJoin(CLI::App& app);
 Verb addCompare(CLI::App& app);
 Verb addInfo(CLI::App& app);
 Verb addCheck(CLI::App& app);
+Verb addChecksum(CLI::App& app);
 
 } // namespace pelrec::cli
 

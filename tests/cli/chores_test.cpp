@@ -27,26 +27,47 @@ Image imageOf(std::uint32_t first, const std::string& bytes) {
 struct ChecksumTextCase {
     const char* name;
     const char* text;
-    std::optional<ChecksumKind> kind; // nothing: refused
+    const char* kind = nullptr; // the algorithm's name; nothing: refused
     std::uint32_t at = 0;
+    bool littleEndian = true;
+    std::optional<Span> covers = std::nullopt;
 };
 
 const ChecksumTextCase kChecksumTexts[] = {
-    {.name = "Sum16Le", .text = "sum16-le@0x7FFE", .kind = ChecksumKind::Sum16Le, .at = 0x7FFE},
-    {.name = "Sum16Be", .text = "sum16-be@32766", .kind = ChecksumKind::Sum16Be, .at = 32766},
-    {.name = "Crc32Le",
-     .text = "crc32-le@0xFFFFFFFC",
-     .kind = ChecksumKind::Crc32Le,
-     .at = 0xFFFFFFFC},
-    {.name = "Crc32Be", .text = "crc32-be@0", .kind = ChecksumKind::Crc32Be, .at = 0},
-    {.name = "NoPlace", .text = "sum16-le", .kind = std::nullopt},
-    {.name = "EmptyPlace", .text = "sum16-le@", .kind = std::nullopt},
-    {.name = "NoKind", .text = "@0x100", .kind = std::nullopt},
-    {.name = "UnknownKind", .text = "sum8@0x100", .kind = std::nullopt},
-    {.name = "KindInCapitals", .text = "SUM16-LE@0x100", .kind = std::nullopt},
-    {.name = "PlacePast32Bits", .text = "crc32-le@0x100000000", .kind = std::nullopt},
-    {.name = "TwoPlaces", .text = "crc32-le@0x10@0x20", .kind = std::nullopt},
-    {.name = "SignedPlace", .text = "crc32-le@-4", .kind = std::nullopt},
+    {.name = "Sum16Le", .text = "sum16-le@0x7FFE", .kind = "sum16", .at = 0x7FFE},
+    {.name = "Sum16Be",
+     .text = "sum16-be@32766",
+     .kind = "sum16",
+     .at = 32766,
+     .littleEndian = false},
+    {.name = "Crc32Le", .text = "crc32-le@0xFFFFFFFC", .kind = "crc32", .at = 0xFFFFFFFC},
+    {.name = "Crc32Be", .text = "crc32-be@0", .kind = "crc32", .at = 0, .littleEndian = false},
+    {.name = "NoPlace", .text = "sum16-le"},
+    {.name = "EmptyPlace", .text = "sum16-le@"},
+    {.name = "NoKind", .text = "@0x100"},
+    {.name = "UnknownKind", .text = "sum7@0x100"},
+    {.name = "OneByteNeedsNoOrder", .text = "sum8@0x100", .kind = "sum8", .at = 0x100},
+    {.name = "TwoBytesNeedAnOrder", .text = "sum16@0x100"},
+    {.name = "KindInCapitals", .text = "SUM16-LE@0x100", .kind = "sum16", .at = 0x100},
+    {.name = "CatalogueName",
+     .text = "crc-16/modbus-BE@0x100",
+     .kind = "CRC-16/MODBUS",
+     .at = 0x100,
+     .littleEndian = false},
+    {.name = "Parameters",
+     .text = "crc:width=8,poly=0x07,init=0,refin=no,refout=no,xorout=0@0x10",
+     .kind = "crc:width=8,poly=0x07,init=0,refin=no,refout=no,xorout=0",
+     .at = 0x10},
+    {.name = "Range",
+     .text = "crc32-le:0x10-0x1F@0x20",
+     .kind = "crc32",
+     .at = 0x20,
+     .covers = Span{0x10, 0x1F}},
+    {.name = "RangeOverItsOwnBytes", .text = "crc32-le:0x10-0x20@0x20"},
+    {.name = "RangeEndingOnItsLastByte", .text = "crc32-le:0x23-0x30@0x20"},
+    {.name = "PlacePast32Bits", .text = "crc32-le@0x100000000"},
+    {.name = "TwoPlaces", .text = "crc32-le@0x10@0x20"},
+    {.name = "SignedPlace", .text = "crc32-le@-4"},
 };
 
 class ChecksumTexts : public ::testing::TestWithParam<ChecksumTextCase> {};
@@ -54,10 +75,16 @@ class ChecksumTexts : public ::testing::TestWithParam<ChecksumTextCase> {};
 TEST_P(ChecksumTexts, Read) {
     const ChecksumTextCase& c = GetParam();
     const std::optional<ChecksumPlace> place = parseChecksum(c.text);
-    ASSERT_EQ(place.has_value(), c.kind.has_value());
+    ASSERT_EQ(place.has_value(), c.kind != nullptr);
     if (!place) return;
-    EXPECT_EQ(place->kind, *c.kind);
+    EXPECT_EQ(place->algorithm.name, c.kind);
     EXPECT_EQ(place->at, c.at);
+    EXPECT_EQ(place->littleEndian, c.littleEndian);
+    ASSERT_EQ(place->covers.has_value(), c.covers.has_value());
+    if (c.covers) {
+        EXPECT_EQ(place->covers->first, c.covers->first);
+        EXPECT_EQ(place->covers->last, c.covers->last);
+    }
 }
 INSTANTIATE_TEST_SUITE_P(Texts, ChecksumTexts, ::testing::ValuesIn(kChecksumTexts),
                          pelrec::testing::rowName);
@@ -166,6 +193,10 @@ TEST(Swap, AWordOnlyPartlyThereIsSwappedAsItStands) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(image.ranges()[1].data), 2), "fe");
 }
 
+ChecksumPlace placeOf(const char* text) {
+    return *parseChecksum(text);
+}
+
 struct ChecksumCase {
     const char* name;
     Image image;
@@ -179,30 +210,30 @@ struct ChecksumCase {
 const ChecksumCase kChecksumCases[] = {
     {.name = "Sum16LeAfterTheData",
      .image = imageOf(0x100, "123456789"),
-     .place = {ChecksumKind::Sum16Le, 0x109},
+     .place = placeOf("sum16-le@0x109"),
      .written = "\xDD\x01"},
     {.name = "Crc32BeAfterTheData",
      .image = imageOf(0x100, "123456789"),
-     .place = {ChecksumKind::Crc32Be, 0x109},
+     .place = placeOf("crc32-be@0x109"),
      .written = "\xCB\xF4\x39\x26"},
     {.name = "OverFillItIsWritten",
      .image = imageOf(0, "123456789\xFF\xFF"),
-     .place = {ChecksumKind::Sum16Be, 9},
+     .place = placeOf("sum16-be@9"),
      .written = "\x01\xDD"},
     {.name = "OverDataItConflicts",
      .image = imageOf(0, "123456789\xFF\x01"),
-     .place = {ChecksumKind::Sum16Be, 9},
+     .place = placeOf("sum16-be@9"),
      .status = kExitConflict,
      .what = "0x000A-0x000A already holds data where the checksum goes"},
     {.name = "BelowTheFirstByte",
      .image = imageOf(0x100, "1234"),
-     .place = {ChecksumKind::Crc32Le, 0xFC},
-     .status = kExitUsage,
+     .place = placeOf("crc32-le@0xFC"),
+     .status = kExitAddress,
      .what = "the checksum's place 0x00FC lies below the image's first byte 0x0100"},
     {.name = "PastTheTop",
      .image = imageOf(0x100, "1234"),
-     .place = {ChecksumKind::Crc32Le, 0xFFFFFFFE},
-     .status = kExitUsage,
+     .place = placeOf("crc32-le@0xFFFFFFFE"),
+     .status = kExitAddress,
      .what = "a checksum at 0xFFFFFFFE runs past 0xFFFFFFFF"},
 };
 

@@ -47,7 +47,7 @@ lines() { printf '%s\n' "$@"; }
 
 # The verbs, then the two options without one.
 offers "$(help_verbs "$pelrec"; lines --help --version)" pelrec ""
-offers "$(lines convert compare check)" pelrec c
+offers "$(lines convert compare check checksum)" pelrec c
 
 # Each verb's options, the same set as its --help lists.
 for verb in $(help_verbs "$pelrec"); do

@@ -340,9 +340,8 @@ const Case kCases[] = {
     {.name = "ChecksumOneBytePastTheTop",
      .line = "pelrec convert --base 0xFFFFFFD0 --checksum crc32-le@0xFFFFFFFD pattern40.bin "
              "-o out.hex",
-     .status = 64,
-     .err = "pelrec: pattern40.bin: a checksum at 0xFFFFFFFD runs past 0xFFFFFFFF\n"
-            "Run pelrec --help for usage.\n",
+     .status = 5,
+     .err = "pelrec: pattern40.bin: a checksum at 0xFFFFFFFD runs past 0xFFFFFFFF\n",
      .absent = {"out.hex"}},
 };
 

@@ -333,9 +333,11 @@ const Case kCases[] = {
                  {"out", ""},
                  {"err", "pelrec: standard output: is the output of both lane 0 and lane 1 of "
                          "pattern40.hex; nothing written\n"}}},
-    // Streams and devices clash with nothing.
+    // Streams and devices clash with nothing (and an empty one holds no data).
     {.name = "DeviceOutputAndDeviceInput",
-     .line = "pelrec convert --from bin --to hex /dev/null -o /dev/null"},
+     .line = "pelrec convert --from bin --to hex /dev/null -o /dev/null",
+     .status = 3,
+     .err = "pelrec: /dev/null: holds no data\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Lines, Outputs, ::testing::ValuesIn(kCases), rowName);

@@ -148,10 +148,10 @@ const Case kCases[] = {
      .err = "pelrec: rom.hex: 0x0010-0x0011 already holds data where the checksum goes\n",
      .check = "test ! -e out.bin"},
     {.name = "ChecksumKindUnknown",
-     .line = "pelrec convert --checksum sum8@0x10 rom.hex -o out.bin",
+     .line = "pelrec convert --checksum sum7@0x10 rom.hex -o out.bin",
      .status = 64,
-     .err = "pelrec: --checksum: sum8@0x10 is not KIND@ADDR with KIND one of sum16-le sum16-be "
-            "crc32-le crc32-be\nRun pelrec --help for usage.\n"},
+     .err = "pelrec: --checksum: sum7@0x10 is not KIND[:FIRST-LAST]@ADDR: no checksum is called "
+            "sum7\nRun pelrec --help for usage.\n"},
     // --- compare -----------------------------------------------------------------------
     {.name = "CompareEqualAcrossFormats", .line = "pelrec compare rom.bin rom.hex"},
     {.name = "CompareEqualFromTheBase",
@@ -251,7 +251,8 @@ const Case kCases[] = {
     {.name = "InfoSums",
      .line = "pelrec info rom.hex | grep '^  sums:' >sums.txt",
      .check = "python3 -c \"import zlib, sys; d = open('rom.bin', 'rb').read(); sys.exit(open("
-              "'sums.txt').read() != '  sums: sum8 0x%02X, sum16 0x%04X, crc32 0x%08X\\n' % "
+              "'sums.txt').read() != '  sums: sum8 0x%02X, sum16 "
+              "0x%04X, crc32 0x%08X\\n' % "
               "(sum(d) % 256, sum(d) % 65536, zlib.crc32(d)))\""},
     {.name = "InfoSumsAsJson",
      .line = "pelrec info --json --rom 128k --fill 0 rom.hex >info.json",
@@ -259,6 +260,18 @@ const Case kCases[] = {
               "65536); j = json.load(open('info.json')); sys.exit((j['sum8'], j['sum16'], "
               "j['crc32']) != (sum(d) % 256, sum(d) % 65536, zlib.crc32(d)))\""},
     // --- ELF input ---------------------------------------------------------------------
+    {.name = "ElfOnlyASection",
+     .line = "pelrec convert --only-section .text arm.elf -o t.hex",
+     .check = "objcopy -O ihex -j .text arm.elf o.hex && srec_cmp t.hex -intel o.hex -intel"},
+    {.name = "ElfSectionsRemovedByPattern",
+     .line = "pelrec convert --remove-section '.da*' --remove-section .vectors arm.elf -o t.mot",
+     .check = "objcopy -O srec -R '.da*' -R .vectors arm.elf o.mot && srec_cmp t.mot -motorola "
+              "o.mot -motorola"},
+    {.name = "ElfSectionsOfNoElf",
+     .line = "pelrec convert --only-section .text rom.hex -o t.mot",
+     .status = 64,
+     .err = "pelrec: --only-section has no effect without an ELF input\nRun pelrec --help for "
+            "usage.\n"},
     {.name = "ElfArmToHex",
      .line = "pelrec convert arm.elf -o arm.hex",
      .check = "objcopy -O ihex arm.elf o.hex && srec_cmp arm.hex -intel o.hex -intel && srec_info "

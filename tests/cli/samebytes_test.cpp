@@ -112,6 +112,15 @@ TEST(SameBytes, AsTheLibraryCallsOverEverySample) {
                 }
                 const bool noRecord =
                     run.err.find(": holds no record, read as ") != std::string::npos;
+                // No data byte read: refused, where the calls wrote none or read a
+                // line the command's reader calls damage.
+                if (result == 0 && run.err.find(": holds no data") != std::string::npos) {
+                    EXPECT_EQ(run.status, 3) << run.err;
+                    EXPECT_TRUE(holdsNoData(readFile(expected), to) ||
+                                run.err.find(": warning: ") != std::string::npos)
+                        << run.err;
+                    continue;
+                }
                 if (result == 0 && noRecord) {
                     EXPECT_EQ(run.status, 3) << run.err;
                     EXPECT_TRUE(holdsNoData(readFile(expected), to)) << "the calls wrote data";

@@ -99,17 +99,39 @@ void checkRom(const std::string& text) {
             "a ROM size that is not listed");
 }
 
+// --checksum's KIND[:FIRST-LAST]@ADDR: read again from its parts, it is the
+// same; a range never holds the value's own bytes; a value of more than one
+// byte has its order.
 void checkChecksum(const std::string& text) {
     const std::optional<cli::ChecksumPlace> place = cli::parseChecksum(text);
     if (!place) return;
-    const std::size_t at = text.find('@');
+    const std::size_t at = text.rfind('@');
     require(cli::parseAddress(text.substr(at + 1)) == place->at, "a checksum's place misread");
-    const std::string kind = text.substr(0, at);
-    require(cli::parseChecksum(kind + "@" + std::to_string(place->at))->kind == place->kind,
+    std::string kind = text.substr(0, at);
+    if (place->covers) kind = kind.substr(0, kind.rfind(':'));
+    const std::string again = kind +
+                              (place->covers ? ":" + std::to_string(place->covers->first) + "-" +
+                                                   std::to_string(place->covers->last)
+                                             : std::string()) +
+                              "@" + std::to_string(place->at);
+    const std::optional<cli::ChecksumPlace> read = cli::parseChecksum(again);
+    require(read && read->algorithm.name == place->algorithm.name &&
+                read->littleEndian == place->littleEndian &&
+                read->covers.has_value() == place->covers.has_value(),
             "a checksum's kind does not round trip");
-    const std::string names = " " + cli::checksumKindNames() + " ";
-    require(names.find(" " + kind + " ") != std::string::npos,
-            "a checksum kind that is not listed");
+    const int bytes = place->algorithm.bytes();
+    require(bytes >= 1 && bytes <= 8, "a checksum of no width");
+    if (place->covers) {
+        const std::uint64_t last = std::uint64_t{place->at} + static_cast<std::uint64_t>(bytes) - 1;
+        require(place->covers->last < place->at || place->covers->first > last,
+                "a checksum's range holds its own bytes");
+    }
+    const std::string end = kind.size() >= 3 ? kind.substr(kind.size() - 3) : "";
+    const bool ordered = end.size() == 3 && end[0] == '-' &&
+                         (std::tolower(static_cast<unsigned char>(end[1])) == 'l' ||
+                          std::tolower(static_cast<unsigned char>(end[1])) == 'b') &&
+                         std::tolower(static_cast<unsigned char>(end[2])) == 'e';
+    require(bytes == 1 || ordered, "a checksum of several bytes in no order");
 }
 
 // --crop's FIRST-LAST: two addresses in order, and nothing else.
