@@ -4,6 +4,7 @@
 #ifndef PELREC_CLI_CONVERTSETTINGS_H
 #define PELREC_CLI_CONVERTSETTINGS_H
 
+#include "cli/flash.h"
 #include "cli/swapandchecksum.h"
 #include "formats/formats.h"
 #include "image/elfimage.h"
@@ -35,6 +36,10 @@ struct ConvertSettings {
     std::optional<ChecksumPlace> checksum;
     bool noPad = false;          // a binary output ends at its last data byte
     SectionChoice sections = {}; // an ELF input's
+    FlashSettings flash;         // --flash, --write-size, --erased
+
+    // The bytes no input sets, in a binary output and the padding to the write size.
+    unsigned char fillValue() const { return fill.value_or(flash.erasedValue()); }
 };
 
 } // namespace pelrec::cli

@@ -3,9 +3,11 @@
 
 #include "cli/destination.h"
 #include "cli/exits.h"
+#include "cli/flash.h"
 #include "cli/inputimage.h"
 #include "cli/messages.h"
 #include "cli/outputclashes.h"
+#include "cli/outputimage.h"
 #include "cli/source.h"
 #include "image/elfimage.h"
 #include "image/htmlmap.h"
@@ -89,6 +91,16 @@ int writeHtmlReport(const HtmlReport& report) {
     MapSettings settings;
     settings.romEnd = report.romEnd;
     settings.fill = report.fill;
+    // The first file is the one held to the flash; the second is drawn beside it.
+    const Image& image = *files[0].image;
+    if (const std::optional<OutsideFlash> outside = outsideFlash(image, report.flash.regions))
+        settings.outside = MapOutside{outside->address, outsideText(*outside)};
+    // The map shows the file's own bytes; how full a region is counts the
+    // padding a programmer writes too.
+    Image written = image;
+    if (report.flash.writeSize) padToWriteSize(written, *report.flash.writeSize, report.fill);
+    for (const Span& region : report.flash.regions)
+        settings.flash.push_back({region.first, region.last, bytesUsed(written, region)});
     const std::string page =
         htmlMap(files[0].map, files.size() == 2 ? &files[1].map : nullptr, settings);
     {
@@ -100,7 +112,10 @@ int writeHtmlReport(const HtmlReport& report) {
         }
     }
     if (!destination->commit()) return kExitFile;
-    return outputs.finish() ? kExitOk : kExitFile;
+    if (!outputs.finish()) return kExitFile;
+    if (!settings.outside) return kExitOk;
+    complainAt(image, settings.outside->address, {files[0].map.name}, settings.outside->what);
+    return kExitAddress;
 }
 
 } // namespace pelrec::cli

@@ -4,6 +4,7 @@
 #ifndef PELREC_CLI_HTMLREPORT_H
 #define PELREC_CLI_HTMLREPORT_H
 
+#include "cli/flash.h"
 #include "formats/formats.h"
 #include "image/image.h"
 
@@ -21,6 +22,7 @@ struct HtmlReport {
     std::string output;             // "" or "-": standard output
     std::optional<std::uint64_t> romEnd;
     unsigned char fill = 0xFF;
+    FlashSettings flash; // its regions drawn with how full each is
     // The sums line as info prints it for an image; empty for none.
     std::function<std::string(const Image&)> sums;
 };

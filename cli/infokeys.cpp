@@ -5,21 +5,25 @@ namespace pelrec::cli {
 
 std::string infoKeysHelp() {
     std::string help;
-    std::string ofRange;
-    const auto closeRange = [&] {
-        if (!ofRange.empty()) help += " (" + ofRange + ")";
-        ofRange.clear();
+    std::string inner; // the inner keys of the key last named
+    const char* note = nullptr;
+    const auto close = [&] {
+        const std::string said = note == nullptr ? "" : note;
+        if (!inner.empty() || !said.empty())
+            help += " (" + inner + (inner.empty() || said.empty() ? "" : "; ") + said + ")";
+        inner.clear();
+        note = nullptr;
     };
     for (const InfoKey& key : kInfoKeys) {
-        if (key.ofRange) {
-            ofRange += (ofRange.empty() ? "" : ", ") + std::string(key.name);
+        if (key.inner) {
+            inner += (inner.empty() ? "" : ", ") + std::string(key.name);
             continue;
         }
-        closeRange();
+        close();
         help += (help.empty() ? "" : ", ") + std::string(key.name);
-        if (key.note != nullptr) help += " (" + std::string(key.note) + ")";
+        note = key.note;
     }
-    closeRange();
+    close();
     return help;
 }
 

@@ -12,7 +12,7 @@ namespace pelrec::cli {
 struct InfoKey {
     const char* name;
     const char* note = nullptr; // said after it in --help
-    bool ofRange = false;       // a key of each object of "ranges"
+    bool inner = false;         // a key of each object of the list before ("ranges", "flash")
 };
 
 // In the order an object holds them.
@@ -34,9 +34,14 @@ inline constexpr InfoKey kInfoKeys[] = {
     {"sum8"},
     {"sum16"},
     {"crc32", "these three where a ROM holds the data"},
+    {"flash", "with --flash"},
+    {"first", nullptr, true},
+    {"last", nullptr, true},
+    {"used", nullptr, true},
 };
 
-// "file, format, records (count by type), ranges (first, last, bytes), ...".
+// "file, format, records (count by type), ranges (first, last, bytes), ...,
+// flash (first, last, used; with --flash)".
 std::string infoKeysHelp();
 
 } // namespace pelrec::cli

@@ -37,9 +37,12 @@ std::string exitStatuses() {
 }
 
 std::string infoKeys() {
-    std::string text;
-    for (const InfoKey& key : kInfoKeys) text += std::string(key.name) + "\n";
-    return text;
+    // Each once: "first" and "last" are keys of both "ranges" and "flash".
+    std::string text = "\n";
+    for (const InfoKey& key : kInfoKeys)
+        if (text.find("\n" + std::string(key.name) + "\n") == std::string::npos)
+            text += std::string(key.name) + "\n";
+    return text.substr(1);
 }
 
 struct List {

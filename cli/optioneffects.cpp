@@ -28,8 +28,11 @@ int checkEffects(const ConvertSettings& s, const std::vector<Format>& from, Form
     const std::string conversion =
         from.empty() ? std::string("on a text output") : conversionText(from.front(), to);
     if (s.rom != 0 && to != Format::Binary && !binaryIn) return noEffect("--rom", conversion);
-    if (s.fill && to != Format::Binary && !s.checksum)
+    // A text output's unset bytes stay unset, but for a checksum's and the padding's.
+    if (s.fill && to != Format::Binary && !s.checksum && !s.flash.writeSize)
         return noEffect("--fill", "on a text output without --checksum");
+    if (s.flash.erased && to != Format::Binary && !s.checksum && !s.flash.writeSize)
+        return noEffect("--erased", "on a text output without --checksum or --write-size");
     if (s.start && to == Format::Binary) return noEffect("--start", "on a binary output");
     const bool elfIn = std::find(from.begin(), from.end(), Format::Elf) != from.end();
     if (s.sections.chooses() && !elfIn)

@@ -22,12 +22,15 @@ std::string placeOf(const Image& image, std::uint32_t address, const InputNames&
            (origin->line != 0 ? ":" + std::to_string(origin->line) : "");
 }
 
-// Tells what is wrong at an address, under the file and line its byte came from.
+} // namespace
+
 void complainAt(const Image& image, std::uint32_t address, const InputNames& names,
                 const std::string& what) {
     const std::string place = placeOf(image, address, names);
     sayOnStandardError("pelrec: " + (place.empty() ? "" : place + ": ") + what + "\n");
 }
+
+namespace {
 
 // The first data byte at or past limit, for the message that names it.
 std::uint32_t firstDataFrom(const Image& image, std::uint32_t limit) {
@@ -142,6 +145,17 @@ int sRecordTypeByName(const std::string& path) {
     return 0;
 }
 
+int fitTheFlash(Image& image, const ConvertSettings& s, const InputNames& names,
+                const Placement& placement) {
+    const std::uint32_t shift = placement.shift;
+    if (const std::optional<OutsideFlash> outside = outsideFlash(image, s.flash.regions, shift)) {
+        complainAt(image, outside->at, names, outsideText(*outside));
+        return kExitAddress;
+    }
+    if (s.flash.writeSize) padToWriteSize(image, *s.flash.writeSize, s.fillValue(), shift);
+    return kExitOk;
+}
+
 bool fitsTheRom(const Image& image, const ConvertSettings& s, const std::string& name) {
     const std::optional<Span> span = extent(image);
     if (s.rom == 0 || !span) return true;
@@ -188,7 +202,7 @@ int writeImage(const Image& image, Format to, const ConvertSettings& s, Destinat
         return usageError(destination.name(), "ELF is read, never written; give --to");
     }
     OutFile out = destination.writer(writeMode(to));
-    if (window) writeBinary(image, out, window->first, window->size, s.fill.value_or(0xFF));
+    if (window) writeBinary(image, out, window->first, window->size, s.fillValue());
     if (addressing) writeIntel(image, out, *addressing, recordBytes);
     if (type) writeSRecords(image, out, *type, recordBytes);
     if (!out.close()) {

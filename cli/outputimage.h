@@ -54,6 +54,16 @@ struct WindowRefusal {
 std::optional<BinaryWindow> binaryWindow(const Image& image, const ConvertSettings& settings,
                                          Placement placement, WindowRefusal* why);
 
+// Tells what is wrong at an address, under the file and line its byte came from.
+void complainAt(const Image& image, std::uint32_t address, const InputNames& names,
+                const std::string& what);
+
+// Data outside every --flash region is told, at the first byte outside, and
+// status 5; else the image is padded to --write-size and kExitOk. Both are in
+// the input's own addresses: an image address plus the placement's shift.
+int fitTheFlash(Image& image, const ConvertSettings& settings, const InputNames& names,
+                const Placement& placement);
+
 // A binary input is held to a ROM named for it (--rom), as the library's
 // conversion holds it; false, and told, when it is larger.
 bool fitsTheRom(const Image& image, const ConvertSettings& settings, const std::string& name);

@@ -186,7 +186,7 @@ std::optional<Refusal> writeChecksum(Image& image, const ChecksumPlace& place, u
 
 int swapAndChecksum(Image& image, const ConvertSettings& s, const std::string& name, Format to,
                     const Placement& placement) {
-    const unsigned char fill = s.fill.value_or(0xFF);
+    const unsigned char fill = s.fillValue();
     if (s.swap) {
         // A binary output holds the fill where a word is partly there.
         if (to == Format::Binary) fillPartWords(image, *s.swap, fill);

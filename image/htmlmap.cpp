@@ -225,6 +225,19 @@ std::string htmlMap(const MapFile& a, const MapFile* b, const MapSettings& setti
             page += "<li>" + who + "no start address</li>\n";
     }
     if (settings.romEnd) page += "<li>ROM ends at " + hexText(*settings.romEnd - 1) + "</li>\n";
+    for (const MapRegion& region : settings.flash) {
+        const std::uint64_t size = std::uint64_t{region.last} - region.first + 1;
+        page += "<li" + attributes("flash", region.first, region.last) + ">flash " +
+                hexText(region.first) + "-" + hexText(region.last) + ": " +
+                std::to_string(region.used) + " of " + bytesText(size) + " used (" +
+                std::to_string(region.used * 100 / size) + "%)<meter value=\"" +
+                std::to_string(region.used) + "\" max=\"" + std::to_string(size) +
+                "\"></meter></li>\n";
+    }
+    if (settings.outside)
+        page += "<li class=\"damage\"" +
+                attributes("outside", settings.outside->address, settings.outside->address) + ">" +
+                escaped(settings.outside->what) + "</li>\n";
     page += "<li>gaps are " + hexText(settings.fill) + " in a binary output</li>\n";
     if (b) {
         const bool same =

@@ -3,7 +3,7 @@
 // self-contained HTML page: inline CSS, no script, nothing fetched. Each range,
 // gap, difference, start address and damage is an element with stable
 // attributes: data-kind (range, gap, only-a, only-b, differs, start, damage,
-// folded) and data-first and data-last in hex as the command prints addresses.
+// folded, flash, outside) and data-first and data-last in hex as the command prints addresses.
 #ifndef PELREC_IMAGE_HTMLMAP_H
 #define PELREC_IMAGE_HTMLMAP_H
 
@@ -31,8 +31,23 @@ struct MapFile {
     std::string sums; // the sums as info prints them; empty for none
 };
 
+// A region of the device's flash, and how many of its bytes hold data.
+struct MapRegion {
+    std::uint32_t first;
+    std::uint32_t last;
+    std::uint64_t used;
+};
+
+// The first data byte outside every region, and what the command says of it.
+struct MapOutside {
+    std::uint32_t address;
+    std::string what;
+};
+
 struct MapSettings {
     std::optional<std::uint64_t> romEnd; // the address after the ROM or flash
+    std::vector<MapRegion> flash;
+    std::optional<MapOutside> outside;
     unsigned char fill = 0xFF;
     // More rows than this are folded: runs of ranges become one row each.
     std::size_t mostRows = 2000;

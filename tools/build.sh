@@ -48,6 +48,7 @@ packages=(
   libbenchmark-dev hyperfine python3 python3-crccheck
   acl man-db desktop-file-utils appstream librsvg2-bin
   xvfb x11-utils
+  chromium
   binutils-arm-none-eabi
   "${windows_packages[@]}"
 )

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // check: each damaged line of each file told, and status 3 if there was any.
 #include "cli/exits.h"
+#include "cli/flash.h"
 #include "cli/inputformat.h"
 #include "cli/inputimage.h"
+#include "cli/outputimage.h"
 #include "cli/source.h"
 #include "cli/verbs/sharedoptions.h"
 #include "cli/verbs/verbs.h"
@@ -17,6 +19,7 @@ namespace {
 
 struct CheckSettings {
     std::optional<Format> from;
+    FlashSettings flash;
     std::vector<std::string> files;
 };
 
@@ -35,6 +38,10 @@ int checkFiles(const CheckSettings& settings) {
                 Image image;
                 done = readInput(*source, path, {format, 0, {}, 0, true, false, nullptr, {}}, image)
                            .status;
+                if (const auto outside = outsideFlash(image, settings.flash.regions)) {
+                    complainAt(image, outside->at, {source->name()}, outsideText(*outside));
+                    if (done == kExitOk) done = kExitAddress;
+                }
             }
         }
         if (status == kExitOk) status = done;
@@ -49,6 +56,7 @@ Verb addCheck(CLI::App& app) {
     CLI::App* checkVerb = app.add_subcommand(
         "check", "List each damaged line of each FILE; exit 3 if there was any.");
     addFromOption(*checkVerb, settings->from);
+    addFlashOptions(*checkVerb, settings->flash, false);
     checkVerb->add_option("FILE", settings->files, "Files; - is standard input")
         ->required()
         ->type_name("");

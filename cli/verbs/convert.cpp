@@ -24,7 +24,8 @@ namespace {
 
 // Whether the options ask for more than the library's conversion gives.
 bool asksForMore(const ConvertSettings& s) {
-    return !s.crops.empty() || s.start || s.recordType || s.recordBytes || s.swap || s.checksum;
+    return !s.crops.empty() || s.start || s.recordType || s.recordBytes || s.swap || s.checksum ||
+           s.flash.writeSize;
 }
 
 // The library's record-for-record conversion between the text formats, as a
@@ -74,13 +75,15 @@ int convertText(Source& source, const std::string& path, const InputOptions& opt
         const InputRead read = readInput(source, path, options, image, &library);
         if (read.status != kExitOk) return read.status;
         if (s.start) image.setStart(*s.start);
+        const Placement placement = placementOf(Conversion::kFrom, s);
+        if (const int refused = fitTheFlash(image, s, names, placement)) return refused;
         // Bytes set twice are written once, the later value, as the image holds them.
         // The library writes S2 records, which an .s19 or .s37 name does not ask for.
         const int named = sRecordTypeByName(destination.name());
         stands = library.succeeded() && !read.wrapped && !image.start() && !asksForMore(s) &&
                  image.conflicts().empty() && (named == 0 || named == 2);
-        if (const int refused = swapAndChecksum(image, s, source.name(), Conversion::kTo,
-                                                placementOf(Conversion::kFrom, s)))
+        if (const int refused =
+                swapAndChecksum(image, s, source.name(), Conversion::kTo, placement))
             return refused;
         if (!out.close()) {
             complainErrno(destination.name(), out.error());
@@ -115,6 +118,7 @@ int convertOne(const ConvertSettings& s, const std::string& inputPath,
         if (from == Format::Binary && !fitsTheRom(image, s, source->name())) return kExitSize;
         if (s.start) image.setStart(*s.start);
         const Placement placement = placementOf(from, s);
+        if (const int refused = fitTheFlash(image, s, {source->name()}, placement)) return refused;
         if (const int refused = swapAndChecksum(image, s, source->name(), to, placement))
             return refused;
         status = writeImage(image, to, s, *destination, {source->name()}, placement);
@@ -154,6 +158,7 @@ Verb addConvert(CLI::App& app) {
     addInputOptions(*convert, *settings);
     addOutputOptions(*convert, *settings);
     addSwapAndChecksum(*convert, *settings);
+    addFlashOptions(*convert, settings->flash);
     convert
         ->add_option("-o,--output", settings->output,
                      "Output file, with one INPUT; - is standard output. Without it each INPUT "

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 // info: what each file holds, in words or as JSON.
 #include "cli/exits.h"
+#include "cli/flash.h"
 #include "cli/htmlreport.h"
 #include "cli/infokeys.h"
 #include "cli/inputformat.h"
 #include "cli/inputimage.h"
 #include "cli/json.h"
 #include "cli/messages.h"
+#include "cli/outputimage.h"
 #include "cli/romsizes.h"
 #include "cli/source.h"
 #include "cli/standardoutput.h"
@@ -30,7 +32,10 @@ struct InfoSettings {
     std::string output;    // the page's, with --html
     std::uint32_t rom = 0; // the sums: the binary output's ROM, 0 as convert chooses it
     std::optional<unsigned char> fill;
+    FlashSettings flash;
     std::vector<std::string> files;
+
+    unsigned char fillValue() const { return fill.value_or(flash.erasedValue()); }
 };
 
 // "00" ... for Intel types; "S0" ... "S9" for S-records, and "SA" and the like
@@ -71,6 +76,8 @@ struct Shown {
     const InputRead& read;
     const Image& image;
     std::optional<Sums> sums;
+    const Image& written; // as the flash is written: padded to --write-size
+    const FlashSettings& flash;
 };
 
 // "sums: sum8 0x00, sum16 0x0000, crc32 0x00000000"
@@ -106,6 +113,8 @@ void printText(const Shown& shown) {
     for (const char* size : tooSmall(shown.image))
         small += std::string(small.empty() ? "" : " ") + size;
     text += "  ROM too small: " + (small.empty() ? std::string("none") : small) + "\n";
+    for (const Span& region : shown.flash.regions)
+        text += "  " + regionUseText(shown.written, region) + "\n";
     print(text);
 }
 
@@ -144,6 +153,15 @@ void printJson(const Shown& shown) {
         json += ",\"sum8\":" + std::to_string(shown.sums->sum8) +
                 ",\"sum16\":" + std::to_string(shown.sums->sum16) +
                 ",\"crc32\":" + std::to_string(shown.sums->crc32);
+    if (!shown.flash.regions.empty()) {
+        json += ",\"flash\":[";
+        for (const Span& region : shown.flash.regions)
+            json += std::string(&region == &shown.flash.regions.front() ? "" : ",") +
+                    "{\"first\":" + std::to_string(region.first) +
+                    ",\"last\":" + std::to_string(region.last) +
+                    ",\"used\":" + std::to_string(bytesUsed(shown.written, region)) + "}";
+        json += "]";
+    }
     json += "}\n";
     print(json);
 }
@@ -156,7 +174,7 @@ std::optional<Sums> sumsFor(const Image& image, const InfoSettings& settings) {
     const std::optional<std::uint32_t> rom =
         settings.rom != 0 ? std::optional<std::uint32_t>(settings.rom) : smallestRomFor(end);
     if (!rom || end > *rom) return std::nullopt;
-    return sumsOf(image, 0, *rom, settings.fill.value_or(0xFF));
+    return sumsOf(image, 0, *rom, settings.fillValue());
 }
 
 // Reads one input once, through its format's reader into an image and a tally,
@@ -169,16 +187,30 @@ int showFile(const std::string& path, const InfoSettings& settings) {
     const InputRead read = readInput(*source, path, {settings.from, 0, {}, 0, false, true}, image);
     const bool noRecord = read.status == kExitDamage && ofRecords(read.format) && read.records == 0;
     if (read.status != kExitOk && !noRecord) return read.status;
-    const Shown shown{source->name(), read, image, sumsFor(image, settings)};
+    Image written;
+    if (settings.flash.writeSize) {
+        written = image;
+        padToWriteSize(written, *settings.flash.writeSize, settings.fillValue());
+    }
+    const Shown shown{source->name(),
+                      read,
+                      image,
+                      sumsFor(image, settings),
+                      settings.flash.writeSize ? written : image,
+                      settings.flash};
     (settings.json ? printJson : printText)(shown);
-    return kExitOk;
+    const std::optional<OutsideFlash> outside = outsideFlash(image, settings.flash.regions);
+    if (!outside) return kExitOk;
+    complainAt(image, outside->at, {source->name()}, outsideText(*outside));
+    return kExitAddress;
 }
 
 // The memory map page of one file, or of two side by side.
 int infoPage(const InfoSettings& settings) {
-    HtmlReport report{settings.from, settings.files, settings.output, {}, 0xFF, {}};
+    HtmlReport report{settings.from, settings.files, settings.output, {}, 0xFF, {}, {}};
     if (settings.rom != 0) report.romEnd = settings.rom;
-    report.fill = settings.fill.value_or(0xFF);
+    report.fill = settings.fillValue();
+    report.flash = settings.flash;
     report.sums = [&settings](const Image& image) {
         const std::optional<Sums> sums = sumsFor(image, settings);
         return sums ? sumsLine(*sums) : std::string();
@@ -219,7 +251,9 @@ Verb addInfo(CLI::App& app) {
            "For the sums: the ROM of a binary output, " + romNames() +
                "; default the smallest that holds the data, as convert chooses it");
     addByte(*infoVerb, "--fill", settings->fill,
-            "For the sums: the value of the bytes no record sets, 0x00 to 0xFF; default 0xFF");
+            "For the sums: the value of the bytes no record sets, 0x00 to 0xFF; default "
+            "--erased's, 0xFF");
+    addFlashOptions(*infoVerb, settings->flash);
     infoVerb->add_option("FILE", settings->files, "Files; - is standard input")
         ->required()
         ->type_name("");

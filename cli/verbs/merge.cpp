@@ -86,6 +86,7 @@ int mergeFiles(const ConvertSettings& settings) {
     if (settings.start) image.setStart(*settings.start);
     // One space for all inputs; a binary output starts at the base.
     const Placement placement{0, settings.base.value_or(0)};
+    if (const int refused = fitTheFlash(image, settings, names, placement)) return refused;
     if (const int refused = swapAndChecksum(image, settings, "", *to, placement)) return refused;
     if (const int status = writeImage(image, *to, settings, *destination, names, placement))
         return status;
@@ -102,6 +103,7 @@ Verb addMerge(CLI::App& app) {
     addInputOptions(*merge, *settings);
     addOutputOptions(*merge, *settings);
     addSwapAndChecksum(*merge, *settings);
+    addFlashOptions(*merge, settings->flash);
     merge
         ->add_option_function<std::string>(
             "--overlap",

@@ -150,7 +150,8 @@ void addOutputOptions(CLI::App& verb, ConvertSettings& settings) {
                "in it; default the smallest that holds the highest one. A binary input must fit "
                "it");
     addByte(output, "--fill", settings.fill,
-            "Value of the bytes no record sets in a binary output, 0x00 to 0xFF; default 0xFF");
+            "Value of the bytes no record sets in a binary output, 0x00 to 0xFF; default "
+            "--erased's, 0xFF");
     addAddress(output, "--start", settings.start,
                "Start address written to a text output, in place of the input's");
     output
@@ -216,6 +217,32 @@ void addLaneOptions(CLI::App& verb, int& lanes, int& width, const std::string& l
     addNumber<int>(shape, "--lanes", lanes, kLanesRange, lanesHelp, "N");
     addNumber<int>(shape, "--width", width, kLaneWidthRange,
                    "Bytes W of a lane's word, 1 or 2; default 1", "W");
+}
+
+void addFlashOptions(CLI::App& verb, FlashSettings& flash, bool sizes) {
+    CLI::App& device = optionGroup(verb, "Flash");
+    device
+        .add_option_function<std::vector<std::string>>(
+            "--flash",
+            [&flash](const std::vector<std::string>& texts) {
+                for (const std::string& text : texts) flash.regions.push_back(*parseSpan(text));
+            },
+            "A region of the device, FIRST to LAST (inclusive, in the input's own addresses), that "
+            "may hold data: its flash, EEPROM or option bytes; may be given more than once. Data "
+            "outside every region is status 5")
+        ->check(CLI::Validator([](std::string& text) { return readSpan(text).wrong; }, ""))
+        ->type_name("FIRST-LAST")
+        ->allow_extra_args(false);
+    if (!sizes) return;
+    addNumber<std::uint32_t>(
+        device, "--write-size", flash.writeSize, kWriteSizeRange,
+        "The unit the flash is written in, a power of two: each range's start is padded down "
+        "and its end up to a multiple of N (in the input's own addresses) with the erased value "
+        "(or --fill)",
+        "N");
+    addByte(device, "--erased", flash.erased,
+            "The value of an erased byte of the flash, 0x00 to 0xFF; default 0xFF. It is the "
+            "fill of a binary output and of the padding unless --fill says otherwise");
 }
 
 } // namespace pelrec::cli

@@ -52,6 +52,9 @@ void addOutputOptions(CLI::App& verb, ConvertSettings& settings);
 void addSwapAndChecksum(CLI::App& verb, ConvertSettings& settings);
 // Lanes: --lanes N and --width W (split, join).
 void addLaneOptions(CLI::App& verb, int& lanes, int& width, const std::string& lanesHelp);
+// Flash: --flash FIRST-LAST (more than once), and with sizes --write-size N
+// and --erased BYTE (convert, merge, info; check takes --flash alone).
+void addFlashOptions(CLI::App& verb, FlashSettings& flash, bool sizes = true);
 
 } // namespace pelrec::cli
 

@@ -55,11 +55,12 @@ names_all info-keys "the manual page's --json" "$(page_item '--json')"
 names_all exit-statuses "README's exit statuses" "$(readme_paragraph 'the exit status is')"
 names_all exit-statuses "the manual page's EXIT STATUS" "$(page_section 'EXIT STATUS')"
 
-# The keys info --json prints, at every depth but the records' types: the list's.
+# The keys info --json prints, with every option that adds one, at every depth
+# but the records' types: the list's.
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 printf ':020010000102EB\n:00000001FF\n' >"$dir/a.hex"
-printed=$("$pelrec" info --json "$dir/a.hex" | /usr/bin/python3 -c '
+printed=$("$pelrec" info --json --flash 0x0-0xFFFF "$dir/a.hex" | /usr/bin/python3 -c '
 import json, sys
 def keys(value, under):
     if isinstance(value, dict):

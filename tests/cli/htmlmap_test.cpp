@@ -137,6 +137,16 @@ INSTANTIATE_TEST_SUITE_P(
                   "range 0x1FFFC000 0x1FFFC003"},
                  {"sparse.mot (Motorola S-records)", "32 bytes", "224 bytes not set",
                   "pelrec convert --crop 0x1FFFC000-0x1FFFC003 sparse.mot -o 0x1FFFC000.bin"}},
+        // The regions of the device and how full each is.
+        PageCase{"FlashRegions",
+                 "--flash 0x08000000-0x0801FFFF --flash 0x1FFFC000-0x1FFFC00F --write-size 16 "
+                 "flash.mot",
+                 {{"flash.mot", flashImage()}},
+                 {"start 0x8000000 0x8000000", "flash 0x8000000 0x801FFFF",
+                  "flash 0x1FFFC000 0x1FFFC00F", "range 0x8000000 0x8000027",
+                  "start 0x8000000 0x8000000"},
+                 {"flash 0x8000000-0x801FFFF: 48 of 131072 bytes used (0%)",
+                  "flash 0x1FFFC000-0x1FFFC00F: 0 of 16 bytes used (0%)"}},
         // The later record's bytes stand; where they lie is marked.
         PageCase{
             "Overlapping",
@@ -220,6 +230,13 @@ const Case kRefused[] = {
      .err = "pelrec: -o names the page of --html\nRun pelrec --help for usage.\n",
      .files = {{"a.mot", flashImage()}},
      .absent = {"map.html"}},
+    {.name = "OutsideTheFlash",
+     .line = "pelrec info --html --flash 0x08000000-0x0800001F -o map.html a.mot",
+     .status = 5,
+     .err = "pelrec: a.mot:2: data at 0x8000020 lies outside the flash; the nearest region is "
+            "0x8000000-0x800001F\n",
+     .files = {{"a.mot", flashImage()}},
+     .check = "grep -q 'data-kind=\"outside\" data-first=\"0x8000020\"' map.html"},
     {.name = "AFileThatIsNot",
      .line = "pelrec info --html -o map.html missing.mot",
      .status = 1,

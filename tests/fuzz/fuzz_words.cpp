@@ -4,6 +4,7 @@
 // descriptors, file names as messages and JSON print them, and whole command
 // lines through the options' parser. Each parser takes only what it says it
 // takes, and every printed name is safe.
+#include "cli/flash.h"
 #include "cli/json.h"
 #include "cli/messages.h"
 #include "cli/optionvalues.h"
@@ -46,9 +47,9 @@ unsigned radixOf(const std::string& text, std::size_t& digits) {
     return 10;
 }
 
-const cli::NumberRange* const kRanges[] = {&cli::kAddressRange,     &cli::kByteRange,
-                                           &cli::kRecordBytesRange, &cli::kSwapRange,
-                                           &cli::kLanesRange,       &cli::kLaneWidthRange};
+const cli::NumberRange* const kRanges[] = {
+    &cli::kAddressRange, &cli::kByteRange,      &cli::kRecordBytesRange, &cli::kSwapRange,
+    &cli::kLanesRange,   &cli::kLaneWidthRange, &cli::kWriteSizeRange};
 
 // Every range's reading of the text: a value of the range that the digits
 // give in the radix the prefix names (a leading zero is decimal), and that its
@@ -193,7 +194,7 @@ void checkNames(const std::string& text) {
 }
 
 // A command line of the words the text holds, split at spaces and NULs,
-// through the options convert, split and join take: the parser takes it or
+// through the options convert, split and join take and the flash's: the parser takes it or
 // says why not, and any value it takes lies in its option's range.
 void checkCommandLine(const std::string& text) {
     std::vector<std::string> words;
@@ -213,6 +214,7 @@ void checkCommandLine(const std::string& text) {
     cli::addInputOptions(app, settings);
     cli::addOutputOptions(app, settings);
     cli::addSwapAndChecksum(app, settings);
+    cli::addFlashOptions(app, settings.flash);
     cli::addLaneOptions(app, lanes, width, "lanes");
     std::reverse(words.begin(), words.end()); // as CLI11 takes them
     try {
@@ -226,6 +228,11 @@ void checkCommandLine(const std::string& text) {
     require((lanes == 2 || lanes == 4) && (width == 1 || width == 2),
             "--lanes or --width out of range");
     for (const Span& crop : settings.crops) require(crop.first <= crop.last, "a crop backwards");
+    for (const Span& region : settings.flash.regions)
+        require(region.first <= region.last, "a flash region backwards");
+    const std::uint32_t size = settings.flash.writeSize.value_or(1);
+    require(size >= 1 && size <= 65536 && (size & (size - 1)) == 0,
+            "--write-size not a power of two");
 }
 
 } // namespace
