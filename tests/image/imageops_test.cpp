@@ -86,6 +86,7 @@ TEST(Lanes, RefuseBytesBelowTheBaseAndPastTheTop) {
     EXPECT_FALSE(splitLanes(imageOf({{0x10, "ab"}}), 0x11, 2, 1));
     const std::vector<Image> lanes = {imageOf({{0, "ab"}}), imageOf({{0, "cd"}})};
     EXPECT_FALSE(joinLanes(lanes, 0xFFFFFFFE, 1));
+    EXPECT_FALSE(joinLanes(lanes, 0xFFFFFFFD, 1)); // the last byte one past the top
     EXPECT_TRUE(joinLanes(lanes, 0xFFFFFFFC, 1));
 }
 
@@ -157,6 +158,7 @@ const PartWordCase kPartWordCases[] = {
     {"WholeWordsStay", {{0x100, "abcd"}}, 4, {{0x100, "abcd"}}},
     {"BothEnds", {{0x101, "abcd"}}, 4, {{0x100, "-abcd---"}}},
     {"AGapInsideAWord", {{0, "a"}, {3, "d"}, {8, "x"}}, 4, {{0, "a--d"}, {8, "x---"}}},
+    {"GapsThatTouch", {{0, "ab"}, {5, "fg"}}, 4, {{0, "ab---fg-"}}},
     {"AtTheTop", {{0xFFFFFFFE, "a"}}, 4, {{0xFFFFFFFC, "--a-"}}},
 };
 
