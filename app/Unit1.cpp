@@ -110,12 +110,13 @@ bool deleteTempFile(Platform& platform) {
 
 // The format a file's content or name tells, as the command takes it: the
 // records' format when the readers find records in the file's start, else the
-// name's extension (any case, the command's table), else binary for a file
+// name's extension (any case, the command's table, the window's formats), else binary for a file
 // that can be read; nothing when neither tells. Only a regular file is read: a
 // FIFO would wait for a writer.
 std::optional<pelrec::Format> formatTold(const QString& path) {
-    const std::optional<pelrec::Format> byName =
+    std::optional<pelrec::Format> byName =
         pelrec::formatByExtension(QFile::encodeName(path).toStdString());
+    if (byName && !pelrec::formatInfo(*byName).window) byName.reset();
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return byName;
     const QByteArray head = file.read(static_cast<qint64>(pelrec::kGuessBytes));

@@ -9,6 +9,7 @@
 #include "formats/formats.h"
 #include "image/elfimage.h"
 #include "image/image.h"
+#include "image/words.h"
 
 #include <cstdint>
 #include <optional>
@@ -34,13 +35,27 @@ struct ConvertSettings {
     Overlap overlap = Overlap::Error; // merge: between inputs
     std::optional<int> swap;          // --swap 2|4
     std::optional<ChecksumPlace> checksum;
-    bool noPad = false;          // a binary output ends at its last data byte
-    SectionChoice sections = {}; // an ELF input's
-    FlashSettings flash;         // --flash, --write-size, --erased
+    bool noPad = false;                 // a binary output ends at its last data byte
+    SectionChoice sections = {};        // an ELF input's
+    FlashSettings flash;                // --flash, --write-size, --erased
+    std::optional<int> wordWidth;       // --word-width 1|2|4|8: Verilog memories, MIF, COE
+    std::optional<WordOrder> wordOrder; // --word-order be|le
+    std::optional<std::string> cName;   // --c-name: the C array's identifier
+    std::optional<int> addressUnit;     // --address-unit 2|4: Intel HEX and S-records of words
 
     // The bytes no input sets, in a binary output and the padding to the write size.
     unsigned char fillValue() const { return fill.value_or(flash.erasedValue()); }
 };
+
+// The words of a Verilog memory, MIF or COE, as the settings give them.
+inline WordShape wordShape(const ConvertSettings& s) {
+    return {s.wordWidth.value_or(1), s.wordOrder.value_or(WordOrder::Big)};
+}
+
+// The bytes an address of an Intel HEX or S-record file counts.
+inline unsigned unitOf(const ConvertSettings& s) {
+    return static_cast<unsigned>(s.addressUnit.value_or(1));
+}
 
 } // namespace pelrec::cli
 

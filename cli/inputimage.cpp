@@ -7,6 +7,8 @@
 #include "image/elfimage.h"
 #include "image/imagebuild.h"
 #include "image/memorysize.h"
+#include "image/titxt.h"
+#include "image/vmem.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -133,8 +135,10 @@ int exitFor(Result result) {
 template <class Reader>
 Result readRecords(InFile& in, const InputOptions& options, DamageReports& reports, Image& image,
                    RecordTaker* also, InputRead& read) {
-    Reader reader(in, typename Reader::Decoder(options.base), &reports);
-    ImageBuilder builder(image, {options.file, options.base, options.crops, &reports});
+    // Addresses of units are scaled first, the base then taken off the bytes'.
+    Reader reader(in, typename Reader::Decoder(options.unit == 1 ? options.base : 0), &reports);
+    ImageBuilder builder(image, {options.file, options.base, options.crops, &reports},
+                         options.unit);
     BothTakers both(builder, also, read);
     const Result result = readInto(reader, both);
     read.wrapped = builder.wrapped();
@@ -194,6 +198,15 @@ Result readAs(Format format, InFile& in, const InputOptions& options, DamageRepo
     case Format::Elf:
         return buildFromElf(image, in, {options.file, options.base, options.crops, &reports},
                             options.sections);
+    case Format::TiTxt:
+        return buildFromTiTxt(image, in, {options.file, options.base, options.crops, &reports});
+    case Format::Vmem:
+        return buildFromVmem(image, in, {options.file, options.base, options.crops, &reports},
+                             options.shape);
+    case Format::Mif: // written only: refused before
+    case Format::Coe:
+    case Format::CArray:
+        break;
     }
     return kFileError;
 }
@@ -238,6 +251,11 @@ InputRead readInput(Source& source, const std::string& path, const InputOptions&
     InputRead read;
     read.format = formatOf(source, path, options.from);
     const std::string& name = source.name();
+    if (!formatInfo(read.format).readable) {
+        read.status = usageError(name, std::string(formatInfo(read.format).title) +
+                                           " is written, never read; give --from");
+        return read;
+    }
     DamageReports reports(name, options, read.format == Format::Elf ? "overlaps" : "damaged lines",
                           read.damage);
     if (!withinLimit(source, read.format)) {

@@ -17,6 +17,7 @@
 #include "formats/srecord.h"
 #include "image/elfimage.h"
 #include "image/image.h"
+#include "image/words.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -38,6 +39,8 @@ struct InputOptions {
     // Also told every damaged line and overlap, by its line and words (info's map).
     Diagnostics* damage = nullptr;
     SectionChoice sections = {}; // an ELF input's sections read (--only-section, --remove-section)
+    WordShape shape = {};        // a Verilog memory's words
+    unsigned unit = 1;           // the bytes an Intel HEX or S-record address counts
 };
 
 // How many records of one type were read: the Intel type byte, or the

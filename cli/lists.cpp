@@ -10,10 +10,10 @@
 namespace pelrec::cli {
 namespace {
 
-std::string formatNames(bool writtenOnly) {
+std::string formatNames(bool FormatInfo::*able) {
     std::string text;
     for (const FormatInfo& info : kFormats)
-        if (info.writable || !writtenOnly) text += std::string(info.name) + "\n";
+        if (able == nullptr || info.*able) text += std::string(info.name) + "\n";
     return text;
 }
 
@@ -50,8 +50,9 @@ struct List {
     std::string (*items)();
 };
 const List kLists[] = {
-    {"formats", [] { return formatNames(false); }},
-    {"output-formats", [] { return formatNames(true); }},
+    {"formats", [] { return formatNames(nullptr); }},
+    {"input-formats", [] { return formatNames(&FormatInfo::readable); }},
+    {"output-formats", [] { return formatNames(&FormatInfo::writable); }},
     {"rom-sizes", romSizeNames},
     {"checksum-kinds", [] { return lines(checksumKindNames()); }},
     {"info-keys", infoKeys},

@@ -13,8 +13,8 @@
 
 namespace pelrec::cli {
 
-// "formats", "output-formats", "rom-sizes", "checksum-kinds", "info-keys",
-// "exit-statuses".
+// "formats", "input-formats", "output-formats", "rom-sizes",
+// "checksum-kinds", "info-keys", "exit-statuses".
 std::vector<std::string> listNames();
 // The list's items, a line each; nothing for another name.
 std::optional<std::string> listed(std::string_view name);

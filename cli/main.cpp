@@ -36,7 +36,8 @@ int unexpected(const std::string& word) {
     if (!word.empty() && word[0] == '-') return usageError(word, "unknown option");
     return usageError(
         word,
-        "unknown command; the commands are convert, merge, split, join, compare, info and check");
+        "unknown command; the commands are convert, merge, split, join, compare, info, check, "
+        "checksum and dump");
 }
 
 } // namespace
@@ -57,8 +58,9 @@ int main(int argc, char** argv) {
     app.footer(std::string("Run pelrec COMMAND --help for a command's options.\n\n") +
                exitStatusHelp());
 
-    const Verb verbs[] = {addConvert(app), addMerge(app), addSplit(app), addJoin(app),
-                          addCompare(app), addInfo(app),  addCheck(app), addChecksum(app)};
+    const Verb verbs[] = {addConvert(app), addMerge(app),    addSplit(app),
+                          addJoin(app),    addCompare(app),  addInfo(app),
+                          addCheck(app),   addChecksum(app), addDump(app)};
     for (const Verb& verb : verbs) verb.command->footer(exitStatusReference());
     // Hidden: the completion and the tests read the command's lists from it.
     std::string list;
@@ -81,7 +83,8 @@ int main(int argc, char** argv) {
     }
     if (app.get_subcommands().empty())
         return usageError(
-            "", "a command is required: convert, merge, split, join, compare, info or check");
+            "", "a command is required: convert, merge, split, join, compare, info, check, "
+                "checksum or dump");
     for (const Verb& verb : verbs) {
         if (!verb.command->parsed()) continue;
         if (standardInputTwice(verb.inputs()))

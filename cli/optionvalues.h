@@ -31,6 +31,8 @@ inline const NumberRange kRecordBytesRange{1, 255, {}, "1 to 255"};
 inline const NumberRange kSwapRange{2, 4, {2, 4}, "2 or 4"};
 inline const NumberRange kLanesRange{2, 4, {2, 4}, "2 or 4"};
 inline const NumberRange kLaneWidthRange{1, 2, {1, 2}, "1 or 2"};
+inline const NumberRange kWordWidthRange{1, 8, {1, 2, 4, 8}, "1, 2, 4 or 8"};
+inline const NumberRange kAddressUnitRange{2, 4, {2, 4}, "2 or 4"};
 
 // A number's value, or what is wrong with its text, said after the option's
 // name: "2.0 is not a number: '.' is not a decimal digit", "256 is out of

@@ -8,11 +8,12 @@
 namespace pelrec::cli {
 namespace {
 
-// "a .bin, .hex or .mot name": the first extension of each format written.
+// "a .bin, .hex or .mot name": the first extension of each format written
+// that has one (TI-TXT is named by --to alone).
 std::string writtenNames() {
     std::vector<std::string> names;
     for (const FormatInfo& info : kFormats)
-        if (info.writable)
+        if (info.writable && !info.extensions.empty())
             names.push_back("." +
                             std::string(info.extensions.substr(0, info.extensions.find(' '))));
     std::string text = "a ";
@@ -26,7 +27,8 @@ std::string writtenNames() {
 std::string outputName(const std::string& path, Format format) {
     if (path == "-") return path;
     const std::size_t at = extensionAt(path);
-    return (at == std::string::npos ? path : path.substr(0, at)) + "." + formatInfo(format).name;
+    return (at == std::string::npos ? path : path.substr(0, at)) + "." +
+           formatInfo(format).outputExtension;
 }
 
 std::optional<Format> outputFormat(const std::optional<Format>& to, const std::string& path) {

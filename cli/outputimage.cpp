@@ -6,7 +6,11 @@
 #include "cli/messages.h"
 #include "cli/romsizes.h"
 #include "formats/hextext.h"
+#include "image/carray.h"
+#include "image/fpgamemory.h"
 #include "image/imagewrite.h"
+#include "image/titxt.h"
+#include "image/vmem.h"
 
 #include <algorithm>
 #include <cctype>
@@ -66,7 +70,7 @@ int beyondReach(const Image& image, const char* type, std::uint64_t reach, const
 std::optional<int> sRecordTypeFor(const Image& image, const ConvertSettings& s,
                                   const std::string& name) {
     if (s.recordType) {
-        const std::optional<int> type = sRecordType(image, (*s.recordType)[1] - '0');
+        const std::optional<int> type = sRecordType(image, (*s.recordType)[1] - '0', unitOf(s));
         if (!type) {
             if ((*s.recordType)[1] == '1')
                 beyondReach(image, "S1", 0x10000, "64 KiB");
@@ -76,9 +80,9 @@ std::optional<int> sRecordTypeFor(const Image& image, const ConvertSettings& s,
         return type;
     }
     const int named = sRecordTypeByName(name);
-    if (named == 0) return sRecordType(image, 0);
+    if (named == 0) return sRecordType(image, 0, unitOf(s));
     for (int type = named; type <= 3; ++type) {
-        if (!sRecordType(image, type)) continue;
+        if (!sRecordType(image, type, unitOf(s))) continue;
         if (type != named) {
             const std::uint64_t reach = std::uint64_t{1} << (8 * (named + 1));
             const std::optional<Span> e = extent(image);
@@ -95,6 +99,82 @@ std::optional<int> sRecordTypeFor(const Image& image, const ConvertSettings& s,
         return type;
     }
     return std::nullopt;
+}
+
+// Whether every range and the start address begin on a unit of
+// --address-unit, as a file of word addresses can give them; told where not.
+bool onUnits(const Image& image, const ConvertSettings& s, const InputNames& names) {
+    const unsigned unit = unitOf(s);
+    if (unit == 1) return true;
+    const std::string why = " does not begin a unit of " + std::to_string(unit) +
+                            " bytes (--address-unit " + std::to_string(unit) + ")";
+    for (const Range& r : image.ranges()) {
+        if (r.first % unit == 0) continue;
+        complainAt(image, r.first, names, "data at " + hexText(r.first) + why);
+        return false;
+    }
+    if (image.start() && *image.start() % unit != 0) {
+        complain("", 0, "start address " + hexText(*image.start()) + why);
+        return false;
+    }
+    return true;
+}
+
+// The C array's name: --c-name, else the output's file name without its
+// folder and extension, made an identifier.
+std::string cArrayName(const ConvertSettings& s, const std::string& output) {
+    if (s.cName) return *s.cName;
+    if (output == "standard output") return "image";
+    const std::size_t slash = output.find_last_of("/\\");
+    std::string stem = output.substr(slash == std::string::npos ? 0 : slash + 1);
+    const std::size_t dot = extensionAt(stem);
+    if (dot != std::string::npos) stem.resize(dot);
+    return cIdentifier(stem);
+}
+
+// Whether a memory of --rom's size, from address 0, holds all the data; told
+// where not.
+bool romHolds(const Image& image, const ConvertSettings& s, const InputNames& names) {
+    const std::optional<Span> span = extent(image);
+    if (s.rom == 0 || !span || span->last < s.rom) return true;
+    const std::uint32_t past = firstDataFrom(image, s.rom);
+    complainAt(image, past, names,
+               "data at " + hexText(past) + " lies past the " + romText(s.rom) + " ROM");
+    return false;
+}
+
+// The memory formats a COE spells every word of, as a binary output does its
+// bytes: held to the same most.
+bool coeFits(const Image& image, std::uint64_t depth, int width, const InputNames& names) {
+    if (depth * static_cast<std::uint64_t>(width) <= kMaxBinaryBytes) return true;
+    const std::uint32_t past = firstDataFrom(image, static_cast<std::uint32_t>(kMaxBinaryBytes));
+    complainAt(image, past, names,
+               "data at " + hexText(past) +
+                   " lies past 16 MiB, the most a COE output holds; --crop or --base keeps less");
+    return false;
+}
+
+// Writes the formats of the image layer's own writers; tells the words that
+// were only partly set.
+void writeMemoryText(const Image& image, Format to, const ConvertSettings& s, OutFile& out,
+                     const std::string& name) {
+    const WordShape shape = wordShape(s);
+    const unsigned char fill = s.fill.value_or(0xFF);
+    WordFill filled;
+    if (to == Format::TiTxt) writeTiTxt(image, out);
+    if (to == Format::Vmem) filled = writeVmem(image, out, shape, fill);
+    if (to == Format::Mif)
+        filled = writeMif(image, out, shape, memoryDepth(image, shape.width, s.rom), fill);
+    if (to == Format::Coe)
+        filled = writeCoe(image, out, shape, memoryDepth(image, shape.width, s.rom), fill);
+    if (to == Format::CArray) writeCArray(image, out, cArrayName(s, name));
+    if (filled.partial == 0) return;
+    const std::string text = hexText(fill, 2);
+    complain(name, 0,
+             "warning: " + std::to_string(filled.partial) +
+                 (filled.partial == 1 ? " word" : " words") + " of " + std::to_string(shape.width) +
+                 " bytes only partly set, the rest filled with " + text +
+                 " (--fill), the first at " + hexText(filled.first.value_or(0)));
 }
 
 } // namespace
@@ -182,14 +262,16 @@ int writeImage(const Image& image, Format to, const ConvertSettings& s, Destinat
         break;
     }
     case Format::Intel: {
+        if (!onUnits(image, s, names)) return kExitAddress;
         IntelAddressing wanted = IntelAddressing::Auto;
         if (s.recordType)
             wanted = *s.recordType == "02" ? IntelAddressing::Segment : IntelAddressing::Linear;
-        addressing = intelAddressing(image, wanted);
+        addressing = intelAddressing(image, wanted, unitOf(s));
         if (!addressing) return beyondReach(image, "02", 0x100000, "1 MiB");
         break;
     }
     case Format::Motorola:
+        if (!onUnits(image, s, names)) return kExitAddress;
         type = sRecordTypeFor(image, s, destination.name());
         if (!type) return kExitUsage;
         if (recordBytes > maxSRecordBytes(*type))
@@ -200,11 +282,25 @@ int writeImage(const Image& image, Format to, const ConvertSettings& s, Destinat
         break;
     case Format::Elf: // read only
         return usageError(destination.name(), "ELF is read, never written; give --to");
+    case Format::Mif:
+    case Format::Coe: {
+        // A memory of --rom's size holds all the data, as a binary output does.
+        if (!romHolds(image, s, names)) return kExitAddress;
+        const int width = wordShape(s).width;
+        if (to == Format::Coe && !coeFits(image, memoryDepth(image, width, s.rom), width, names))
+            return kExitAddress;
+        break;
+    }
+    case Format::TiTxt:
+    case Format::Vmem:
+    case Format::CArray:
+        break;
     }
     OutFile out = destination.writer(writeMode(to));
     if (window) writeBinary(image, out, window->first, window->size, s.fillValue());
-    if (addressing) writeIntel(image, out, *addressing, recordBytes);
-    if (type) writeSRecords(image, out, *type, recordBytes);
+    if (addressing) writeIntel(image, out, *addressing, recordBytes, unitOf(s));
+    if (type) writeSRecords(image, out, *type, recordBytes, unitOf(s));
+    if (!window && !addressing && !type) writeMemoryText(image, to, s, out, destination.name());
     if (!out.close()) {
         complainErrno(destination.name(), out.error());
         return kExitFile;

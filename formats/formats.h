@@ -14,7 +14,7 @@
 
 namespace pelrec {
 
-enum class Format { Binary, Intel, Motorola, Elf };
+enum class Format { Binary, Intel, Motorola, Elf, TiTxt, Vmem, Mif, Coe, CArray };
 
 struct FormatInfo {
     Format format;
@@ -23,22 +23,44 @@ struct FormatInfo {
     // The extensions that say a file is in the format, lower case and without
     // their dots, one space between two.
     std::string_view extensions;
+    // The extension an output named after its input gets; for TI-TXT one that
+    // says nothing when read (a .txt file is any text).
+    const char* outputExtension;
     // Intel HEX is read in text mode and written with CR LF, the others are read
     // in binary mode and written with LF.
     InputMode readMode;
     OutputMode writeMode;
-    // Whether the command writes the format too; ELF files are only read.
+    // Whether the command reads and writes the format: ELF files are only
+    // read, the FPGA memories and C headers only written.
+    bool readable;
     bool writable;
+    // Whether the window takes the format's extension as telling it: the
+    // three it converts, and ELF, for which it checks no button. The others'
+    // extensions are the command's alone; to the window they tell nothing.
+    bool window;
 };
 
 inline constexpr FormatInfo kFormats[] = {
-    {Format::Binary, "bin", "binary", "bin rom img", InputMode::Binary, OutputMode::Binary, true},
-    {Format::Intel, "hex", "Intel HEX", "hex ihx ihex mcs", InputMode::Text, OutputMode::Text,
-     true},
-    {Format::Motorola, "mot", "Motorola S-records", "mot s19 s28 s37 srec sx", InputMode::Binary,
-     OutputMode::Binary, true},
+    {Format::Binary, "bin", "binary", "bin rom img", "bin", InputMode::Binary, OutputMode::Binary,
+     true, true, true},
+    {Format::Intel, "hex", "Intel HEX", "hex ihx ihex mcs", "hex", InputMode::Text,
+     OutputMode::Text, true, true, true},
+    {Format::Motorola, "mot", "Motorola S-records", "mot s19 s28 s37 srec sx", "mot",
+     InputMode::Binary, OutputMode::Binary, true, true, true},
     // Known by its magic number before any guess; command only.
-    {Format::Elf, "elf", "ELF", "elf axf", InputMode::Binary, OutputMode::Binary, false},
+    {Format::Elf, "elf", "ELF", "elf axf", "elf", InputMode::Binary, OutputMode::Binary, true,
+     false, true},
+    // Known by its content (@ADDR lines and q), never by a name.
+    {Format::TiTxt, "ti-txt", "TI-TXT", "", "txt", InputMode::Binary, OutputMode::Binary, true,
+     true, false},
+    {Format::Vmem, "vmem", "Verilog memory", "vmem", "vmem", InputMode::Binary, OutputMode::Binary,
+     true, true, false},
+    {Format::Mif, "mif", "Intel MIF", "mif", "mif", InputMode::Binary, OutputMode::Binary, false,
+     true, false},
+    {Format::Coe, "coe", "Xilinx COE", "coe", "coe", InputMode::Binary, OutputMode::Binary, false,
+     true, false},
+    {Format::CArray, "c-array", "C array", "h", "h", InputMode::Binary, OutputMode::Binary, false,
+     true, false},
 };
 
 const FormatInfo& formatInfo(Format format);

@@ -59,8 +59,8 @@ Result addressError(const BuildOptions& options, std::size_t line, Outside why,
 
 } // namespace
 
-ImageBuilder::ImageBuilder(Image& image, BuildOptions options)
-    : image_(image), options_(std::move(options)) {
+ImageBuilder::ImageBuilder(Image& image, BuildOptions options, unsigned unit)
+    : image_(image), options_(std::move(options)), unit_(unit) {
     options_.crops = disjointSpans(options_.crops);
 }
 
@@ -104,6 +104,7 @@ Result ImageBuilder::take(const IntelRecord& record) {
         // address. A record that runs past its 64 KiB segment goes on at the
         // segment's start, as the 8086 and the file format's own definition
         // place it (SBA + (offset + index) mod 64K).
+        if (unit_ != 1) return takeUnits(record, n);
         const auto before = static_cast<std::size_t>(record.bytesBeforeWrap());
         const Result result = put(record.start + options_.base, bytes_, before, record.line);
         if (result != kOk || before == n) return result;
@@ -115,7 +116,7 @@ Result ImageBuilder::take(const IntelRecord& record) {
         if (record.pairs < 4) return kOk; // too short to say
         std::uint64_t value = record.value(4);
         if (record.type == kIntelSegmentStart) value = (value >> 16) * 16 + (value & 0xFFFF);
-        return startAt(value, record.line);
+        return startAt(value * unit_, record.line);
     }
     default:
         return kOk;
@@ -126,11 +127,29 @@ Result ImageBuilder::take(const SRecord& record) {
     // A terminator always carries an address; 0 is what one without a start
     // address carries.
     if (record.isTerminator())
-        return record.addressed && record.address != 0 ? startAt(record.address, record.line) : kOk;
+        return record.addressed && record.address != 0
+                   ? startAt(static_cast<std::uint64_t>(record.address) * unit_, record.line)
+                   : kOk;
     if (!record.isData()) return kOk;
     const auto n = static_cast<std::size_t>(record.pairs);
     decodePairs(record.data, n, bytes_);
+    if (unit_ != 1)
+        return put(static_cast<std::uint64_t>(record.address) * unit_, bytes_, n, record.line);
     return put(record.address + options_.base, bytes_, n, record.line);
+}
+
+// A record of an input whose addresses count units: its 16-bit offset wraps
+// after 0x10000 units in a segment, not bytes.
+Result ImageBuilder::takeUnits(const IntelRecord& record, std::size_t n) {
+    const std::uint64_t unit = unit_;
+    std::size_t before = n;
+    if (record.segmented)
+        before = static_cast<std::size_t>(std::min<std::uint64_t>(
+            n, (0x10000 - static_cast<std::uint64_t>(record.address)) * unit));
+    const Result result = put(record.start * unit, bytes_, before, record.line);
+    if (result != kOk || before == n) return result;
+    wrapped_ = true;
+    return put(record.segmentStart() * unit, bytes_ + before, n - before, record.line);
 }
 
 Result ImageBuilder::finish() {

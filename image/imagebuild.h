@@ -39,7 +39,11 @@ struct BuildOptions {
 // address unless it has one already (an earlier input's).
 class ImageBuilder {
   public:
-    ImageBuilder(Image& image, BuildOptions options);
+    // unit: the bytes each of the input's addresses counts (2 or 4 for files
+    // of 16- or 32-bit words): a record's bytes lie from its address times the
+    // unit on. A reader of such an input takes no base off; the builder takes
+    // it off the byte addresses.
+    ImageBuilder(Image& image, BuildOptions options, unsigned unit = 1);
 
     Result start() { return kOk; }
     Result take(const IntelRecord& record);
@@ -80,7 +84,10 @@ class ImageBuilder {
 
   private:
     Image& image_;
+    Result takeUnits(const IntelRecord& record, std::size_t n);
+
     BuildOptions options_;
+    unsigned unit_;
     std::optional<std::uint32_t> start_;
     bool wrapped_ = false;
     unsigned char bytes_[512]; // a record's data: a damaged count reaches 408

@@ -12,23 +12,28 @@ namespace {
 constexpr std::uint32_t kSegmentReach = 0x100000; // what type 02 records address
 constexpr std::uint64_t kS2Reach = 0x1000000;
 
-// Whether all data and the start address lie below reach.
-bool below(const Image& image, std::uint64_t reach) {
+// Whether all data and the start address lie below reach, in units.
+bool below(const Image& image, std::uint64_t reach, unsigned unit) {
     const auto e = extent(image);
-    return (!e || e->last < reach) && (!image.start() || *image.start() < reach);
+    return (!e || e->last / unit < reach) && (!image.start() || *image.start() / unit < reach);
 }
 
-// Calls record(address, bytes, n) for each record of at most recordBytes bytes,
-// none crossing a 64 KiB boundary, in address order.
-template <class Record> void forEachRecord(const Image& image, int recordBytes, Record record) {
-    const auto most = static_cast<std::uint64_t>(recordBytes);
+// Calls record(address, bytes, n) for each record of at most recordBytes bytes
+// (a whole number of units), none crossing a boundary of 64 Ki units, in
+// address order; the address counts units. Each range starts on a unit.
+template <class Record>
+void forEachRecord(const Image& image, int recordBytes, unsigned unit, Record record) {
+    const auto most =
+        std::max<std::uint64_t>(unit, static_cast<std::uint64_t>(recordBytes) / unit * unit);
     for (const Range& range : image.ranges()) {
         std::uint64_t at = range.first;
         const std::uint64_t end = std::uint64_t{range.last} + 1;
         while (at < end) {
-            const std::uint64_t toBoundary = kIntelSegmentBytes - at % kIntelSegmentBytes;
+            const std::uint64_t units = at / unit;
+            const std::uint64_t toBoundary =
+                (kIntelSegmentBytes - units % kIntelSegmentBytes) * unit;
             const auto n = static_cast<int>(std::min({most, end - at, toBoundary}));
-            record(static_cast<std::uint32_t>(at), range.data + (at - range.first), n);
+            record(static_cast<std::uint32_t>(units), range.data + (at - range.first), n);
             at += static_cast<std::uint64_t>(n);
         }
     }
@@ -36,14 +41,16 @@ template <class Record> void forEachRecord(const Image& image, int recordBytes, 
 
 } // namespace
 
-std::optional<IntelAddressing> intelAddressing(const Image& image, IntelAddressing wanted) {
+std::optional<IntelAddressing> intelAddressing(const Image& image, IntelAddressing wanted,
+                                               unsigned unit) {
     if (wanted == IntelAddressing::Linear) return wanted;
-    const bool reaches = below(image, kSegmentReach);
+    const bool reaches = below(image, kSegmentReach, unit);
     if (wanted == IntelAddressing::Segment && !reaches) return std::nullopt;
     return reaches ? IntelAddressing::Segment : IntelAddressing::Linear;
 }
 
-void writeIntel(const Image& image, OutFile& out, IntelAddressing addressing, int recordBytes) {
+void writeIntel(const Image& image, OutFile& out, IntelAddressing addressing, int recordBytes,
+                unsigned unit) {
     IntelWriter writer(out);
     const bool segments = addressing == IntelAddressing::Segment;
     std::optional<std::uint32_t> upper; // the upper 16 bits last announced
@@ -51,20 +58,22 @@ void writeIntel(const Image& image, OutFile& out, IntelAddressing addressing, in
         writer.segment(0);
         upper = 0;
     }
-    forEachRecord(image, recordBytes, [&](std::uint32_t address, const unsigned char* data, int n) {
-        const std::uint32_t high = address >> 16;
-        if (high != upper) {
-            if (segments)
-                writer.segment(high << 12);
-            else
-                writer.linear(high);
-            upper = high;
-        }
-        writer.begin(n, address & 0xFFFF, kIntelData);
-        writer.bytes(data, n);
-        writer.end();
-    });
-    if (const auto start = image.start()) {
+    forEachRecord(image, recordBytes, unit,
+                  [&](std::uint32_t address, const unsigned char* data, int n) {
+                      const std::uint32_t high = address >> 16;
+                      if (high != upper) {
+                          if (segments)
+                              writer.segment(high << 12);
+                          else
+                              writer.linear(high);
+                          upper = high;
+                      }
+                      writer.begin(n, address & 0xFFFF, kIntelData);
+                      writer.bytes(data, n);
+                      writer.end();
+                  });
+    if (auto start = image.start()) {
+        *start /= unit;
         if (segments)
             writer.startSegment((*start >> 4) & 0xF000, *start & 0xFFFF);
         else
@@ -73,21 +82,23 @@ void writeIntel(const Image& image, OutFile& out, IntelAddressing addressing, in
     writer.endOfFile();
 }
 
-std::optional<int> sRecordType(const Image& image, int wanted) {
-    if (wanted == 0) return below(image, kS2Reach) ? 2 : 3;
+std::optional<int> sRecordType(const Image& image, int wanted, unsigned unit) {
+    if (wanted == 0) return below(image, kS2Reach, unit) ? 2 : 3;
     if (wanted < 1 || wanted > 3) return std::nullopt;
-    if (wanted < 3 && !below(image, std::uint64_t{1} << (8 * (wanted + 1)))) return std::nullopt;
+    if (wanted < 3 && !below(image, std::uint64_t{1} << (8 * (wanted + 1)), unit))
+        return std::nullopt;
     return wanted;
 }
 
-void writeSRecords(const Image& image, OutFile& out, int type, int recordBytes) {
+void writeSRecords(const Image& image, OutFile& out, int type, int recordBytes, unsigned unit) {
     SRecordWriter writer(out);
-    forEachRecord(image, recordBytes, [&](std::uint32_t address, const unsigned char* data, int n) {
-        writer.beginData(type, n, address);
-        writer.bytes(data, n);
-        writer.end();
-    });
-    writer.terminatorFor(type, image.start().value_or(0));
+    forEachRecord(image, recordBytes, unit,
+                  [&](std::uint32_t address, const unsigned char* data, int n) {
+                      writer.beginData(type, n, address);
+                      writer.bytes(data, n);
+                      writer.end();
+                  });
+    writer.terminatorFor(type, image.start().value_or(0) / unit);
 }
 
 void writeBinary(const Image& image, OutFile& out, std::uint32_t first, std::uint64_t size,

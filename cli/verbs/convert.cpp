@@ -25,7 +25,7 @@ namespace {
 // Whether the options ask for more than the library's conversion gives.
 bool asksForMore(const ConvertSettings& s) {
     return !s.crops.empty() || s.start || s.recordType || s.recordBytes || s.swap || s.checksum ||
-           s.flash.writeSize;
+           s.flash.writeSize || s.addressUnit;
 }
 
 // The library's record-for-record conversion between the text formats, as a
@@ -104,8 +104,8 @@ int convertOne(const ConvertSettings& s, const std::string& inputPath,
     // Made before the input is read, so that a signal meanwhile finds it.
     std::optional<Destination> destination = outputs.open(outputPath);
     if (!destination) return kExitFile;
-    const InputOptions options{from,    s.base.value_or(0), s.crops, 0, s.strict, false,
-                               nullptr, s.sections};
+    const InputOptions options{from,    s.base.value_or(0), s.crops,      0,        s.strict, false,
+                               nullptr, s.sections,         wordShape(s), unitOf(s)};
     int status = kExitOk;
     if (from == Format::Intel && to == Format::Motorola) {
         status = convertText<HexToMotorola>(*source, inputPath, options, s, *destination);
@@ -159,6 +159,7 @@ Verb addConvert(CLI::App& app) {
     addOutputOptions(*convert, *settings);
     addSwapAndChecksum(*convert, *settings);
     addFlashOptions(*convert, settings->flash);
+    addWordOptions(*convert, *settings);
     convert
         ->add_option("-o,--output", settings->output,
                      "Output file, with one INPUT; - is standard output. Without it each INPUT "

@@ -75,9 +75,16 @@ int mergeFiles(const ConvertSettings& settings) {
         // the base; a text input's as it gives them.
         const std::uint32_t at =
             formats[i] == Format::Binary ? inputs[i].at.value_or(settings.base.value_or(0)) : 0;
-        const InputOptions options{
-            formats[i],      at,    settings.crops, static_cast<std::uint32_t>(i),
-            settings.strict, false, nullptr,        settings.sections};
+        const InputOptions options{formats[i],
+                                   at,
+                                   settings.crops,
+                                   static_cast<std::uint32_t>(i),
+                                   settings.strict,
+                                   false,
+                                   nullptr,
+                                   settings.sections,
+                                   wordShape(settings),
+                                   unitOf(settings)};
         const InputRead read = readInput(sources[i], inputs[i].path, options, image);
         if (read.status != kExitOk) return read.status;
     }
@@ -104,6 +111,7 @@ Verb addMerge(CLI::App& app) {
     addOutputOptions(*merge, *settings);
     addSwapAndChecksum(*merge, *settings);
     addFlashOptions(*merge, settings->flash);
+    addWordOptions(*merge, *settings);
     merge
         ->add_option_function<std::string>(
             "--overlap",

@@ -5,6 +5,7 @@
 #include "cli/optionvalues.h"
 #include "cli/romsizes.h"
 #include "cli/swapandchecksum.h"
+#include "image/carray.h"
 
 #include <string_view>
 #include <vector>
@@ -16,7 +17,8 @@ namespace {
 std::string everyExtension() {
     std::string list;
     for (const FormatInfo& info : kFormats)
-        list += (list.empty() ? "" : ", ") + extensionList(info.format);
+        if (!info.extensions.empty() && info.readable)
+            list += (list.empty() ? "" : ", ") + extensionList(info.format);
     return list;
 }
 
@@ -43,7 +45,7 @@ CLI::Option* addFormat(CLI::App& app, const char* name, std::optional<Format>& f
     const bool output = std::string_view(name) == "--to";
     std::vector<std::string> names;
     for (const FormatInfo& info : kFormats)
-        if (info.writable || !output) names.emplace_back(info.name);
+        if (output ? info.writable : info.readable) names.emplace_back(info.name);
     return app
         .add_option_function<std::string>(
             name, [&format](const std::string& text) { format = formatByName(text); }, what)
@@ -210,6 +212,37 @@ void addSections(CLI::App& verb, SectionChoice& sections) {
                     "may be given more than once")
         ->type_name("NAME")
         ->allow_extra_args(false);
+}
+
+void addWordOptions(CLI::App& verb, ConvertSettings& settings) {
+    addNumber<int>(verb, "--word-width", settings.wordWidth, kWordWidthRange,
+                   "Bytes in a word of a Verilog memory (read or written), MIF or COE: 1, 2, 4 or "
+                   "8; default 1. A word only partly set is filled with --fill",
+                   "BYTES");
+    verb.add_option_function<std::string>(
+            "--word-order",
+            [&settings](const std::string& text) {
+                settings.wordOrder = sameLetters(text, "le") ? WordOrder::Little : WordOrder::Big;
+            },
+            "Which byte of a word comes first in memory: be (its most significant, the default) "
+            "or le")
+        ->check(CLI::IsMember({"be", "le"}, CLI::ignore_case))
+        ->type_name("ORDER");
+    verb.add_option("--c-name", settings.cName,
+                    "Name of a C array output's arrays (NAME_0, NAME_1 ...) and macros; default "
+                    "the output's file name made an identifier")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                return cIdentifier(text) == text
+                           ? std::string()
+                           : text + " is not a C identifier (" + cIdentifier(text) + " would be)";
+            },
+            ""))
+        ->type_name("NAME");
+    addNumber<int>(verb, "--address-unit", settings.addressUnit, kAddressUnitRange,
+                   "Bytes each address of an Intel HEX or S-record file counts, read and written: "
+                   "2 for files of 16-bit words (C2000), 4 of 32-bit ones. Records start on a unit",
+                   "BYTES");
 }
 
 void addLaneOptions(CLI::App& verb, int& lanes, int& width, const std::string& lanesHelp) {

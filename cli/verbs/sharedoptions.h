@@ -34,6 +34,9 @@ CLI::Option* addCrop(CLI::App& verb, std::vector<Span>& crops, const std::string
 
 // A section of a verb's --help: its options are the verb's.
 CLI::App& optionGroup(CLI::App& verb, const char* name);
+// --word-width, --word-order, --c-name and --address-unit: the shape of the
+// memory formats' words, the C array's name, the unit of record addresses.
+void addWordOptions(CLI::App& verb, ConvertSettings& settings);
 
 // --only-section and --remove-section, an ELF input's sections (in Input).
 void addSections(CLI::App& group, SectionChoice& sections);

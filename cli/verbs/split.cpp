@@ -56,8 +56,10 @@ int splitFile(const SplitSettings& settings) {
     reading.rom = 0;
     if (const int refused = checkEffects(reading, {from}, formats.front())) return refused;
     Image image;
-    const InputOptions options{from,    s.base.value_or(0), s.crops, 0, s.strict, false,
-                               nullptr, s.sections};
+    InputOptions options{from,    s.base.value_or(0), s.crops, 0, s.strict, false,
+                         nullptr, s.sections};
+    options.shape = wordShape(s);
+    options.unit = unitOf(s);
     const InputRead read = readInput(*source, settings.input, options, image);
     if (read.status != kExitOk) return read.status;
     const std::uint32_t base = read.format == Format::Binary ? options.base : 0;

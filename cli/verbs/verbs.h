@@ -28,6 +28,7 @@ Verb addCompare(CLI::App& app);
 Verb addInfo(CLI::App& app);
 Verb addCheck(CLI::App& app);
 Verb addChecksum(CLI::App& app);
+Verb addDump(CLI::App& app);
 
 } // namespace pelrec::cli
 

@@ -60,7 +60,7 @@ offers --rom pelrec convert --ro
 offers --json pelrec info --j
 
 # The values of --from and --to are those of "FMT:{bin,hex,mot}": an input may be ELF too.
-values() { help_joined "$pelrec" convert | grep -oE -- "$1 FMT:\\{[a-z,]*\\}" | sed 's/.*{\(.*\)}/\1/' | tr ',' '\n'; }
+values() { help_joined "$pelrec" convert | grep -oE -- "$1 FMT:\\{[a-z,-]*\\}" | sed 's/.*{\(.*\)}/\1/' | tr ',' '\n'; }
 offers "$(values --to)" pelrec convert --to ""
 offers "$(values --from)" pelrec info --from ""
 

@@ -602,62 +602,62 @@ const Case kCases[] = {
     {.name = "NoOutputFormat",
      .line = "pelrec convert pattern40.bin",
      .status = 64,
-     .err = "pelrec: cannot tell the output format: give --to, or -o with a .bin, .hex or .mot "
-            "name\n"},
+     .err = "pelrec: cannot tell the output format: give --to, or -o with a .bin, .hex, .mot, "
+            ".vmem, .mif, .coe or .h name\n"},
     {.name = "NoFormatForStandardOutput",
      .line = "pelrec convert pattern40.bin -o -",
      .status = 64,
-     .err = "pelrec: cannot tell the output format: give --to, or -o with a .bin, .hex or .mot "
-            "name\n"},
+     .err = "pelrec: cannot tell the output format: give --to, or -o with a .bin, .hex, .mot, "
+            ".vmem, .mif, .coe or .h name\n"},
     // Every verb tells an output name of no format, or of one only read, alike,
     // before it reads or writes anything.
     {.name = "OutputNameOfNoFormat",
      .line = "pelrec convert pattern40.hex -o out.txt",
      .status = 64,
-     .err = "pelrec: out.txt: cannot tell the output format: give --to, or a .bin, .hex or .mot "
-            "name\n",
+     .err = "pelrec: out.txt: cannot tell the output format: give --to, or a .bin, .hex, .mot, "
+            ".vmem, .mif, .coe or .h name\n",
      .absent = {"out.txt"}},
     {.name = "OutputNameOfNoFormatInMerge",
      .line = "pelrec merge pattern40.hex -o out.txt",
      .status = 64,
-     .err = "pelrec: out.txt: cannot tell the output format: give --to, or a .bin, .hex or .mot "
-            "name\n",
+     .err = "pelrec: out.txt: cannot tell the output format: give --to, or a .bin, .hex, .mot, "
+            ".vmem, .mif, .coe or .h name\n",
      .absent = {"out.txt"}},
     {.name = "OutputNameOfNoFormatInJoin",
      .line = "pelrec join -o out.txt pattern40.bin pattern40.bin",
      .status = 64,
-     .err = "pelrec: out.txt: cannot tell the output format: give --to, or a .bin, .hex or .mot "
-            "name\n",
+     .err = "pelrec: out.txt: cannot tell the output format: give --to, or a .bin, .hex, .mot, "
+            ".vmem, .mif, .coe or .h name\n",
      .absent = {"out.txt"}},
     {.name = "OutputNameOfNoFormatInSplit",
      .line = "pelrec split pattern40.hex even.bin odd.txt",
      .status = 64,
-     .err = "pelrec: odd.txt: cannot tell the output format: give --to, or a .bin, .hex or .mot "
-            "name\n",
+     .err = "pelrec: odd.txt: cannot tell the output format: give --to, or a .bin, .hex, .mot, "
+            ".vmem, .mif, .coe or .h name\n",
      .absent = {"even.bin", "odd.txt"}},
     {.name = "OutputNameOfElf",
      .line = "pelrec convert pattern40.hex -o out.elf",
      .status = 64,
-     .err = "pelrec: out.elf: ELF is read, never written: give --to, or a .bin, .hex or .mot "
-            "name\n",
+     .err = "pelrec: out.elf: ELF is read, never written: give --to, or a .bin, .hex, .mot, .vmem, "
+            ".mif, .coe or .h name\n",
      .absent = {"out.elf"}},
     {.name = "OutputNameOfElfInMerge",
      .line = "pelrec merge pattern40.hex -o OUT.AXF",
      .status = 64,
-     .err = "pelrec: OUT.AXF: ELF is read, never written: give --to, or a .bin, .hex or .mot "
-            "name\n",
+     .err = "pelrec: OUT.AXF: ELF is read, never written: give --to, or a .bin, .hex, .mot, .vmem, "
+            ".mif, .coe or .h name\n",
      .absent = {"OUT.AXF"}},
     {.name = "OutputNameOfElfInJoin",
      .line = "pelrec join -o out.elf pattern40.bin pattern40.bin",
      .status = 64,
-     .err = "pelrec: out.elf: ELF is read, never written: give --to, or a .bin, .hex or .mot "
-            "name\n",
+     .err = "pelrec: out.elf: ELF is read, never written: give --to, or a .bin, .hex, .mot, .vmem, "
+            ".mif, .coe or .h name\n",
      .absent = {"out.elf"}},
     {.name = "OutputNameOfElfInSplit",
      .line = "pelrec split pattern40.hex even.elf odd.bin",
      .status = 64,
-     .err = "pelrec: even.elf: ELF is read, never written: give --to, or a .bin, .hex or .mot "
-            "name\n",
+     .err = "pelrec: even.elf: ELF is read, never written: give --to, or a .bin, .hex, .mot, "
+            ".vmem, .mif, .coe or .h name\n",
      .absent = {"even.elf", "odd.bin"}},
     // --to decides over the name.
     {.name = "ToOverAnElfName",
@@ -703,12 +703,13 @@ const Case kCases[] = {
     {.name = "InvalidFormat",
      .line = "pelrec convert --to elf pattern40.hex",
      .status = 64,
-     .err = "pelrec: --to: elf not in {bin,hex,mot}\nRun pelrec --help for usage.\n"},
+     .err = "pelrec: --to: elf not in {bin,hex,mot,ti-txt,vmem,mif,coe,c-array}\nRun pelrec --help "
+            "for usage.\n"},
     {.name = "UnknownCommand",
      .line = "pelrec frobnicate",
      .status = 64,
      .err = "pelrec: frobnicate: unknown command; the commands are convert, merge, split, join, "
-            "compare, info and check\n"
+            "compare, info, check, checksum and dump\n"
             "Run pelrec --help for usage.\n"},
     {.name = "NoInput",
      .line = "pelrec convert --to hex",
@@ -741,7 +742,8 @@ const Case kCases[] = {
     {.name = "NoCommand",
      .line = "pelrec",
      .status = 64,
-     .err = "pelrec: a command is required: convert, merge, split, join, compare, info or check\n"
+     .err = "pelrec: a command is required: convert, merge, split, join, compare, info, check, "
+            "checksum or dump\n"
             "Run pelrec --help for usage.\n"},
     // Help and version on standard output.
     {.name = "Help", .line = "pelrec --help", .outStart = "pelrec converts ROM images"},

@@ -40,7 +40,7 @@ names_all() { # list where passage
     done
 }
 
-for list in formats output-formats rom-sizes checksum-kinds info-keys exit-statuses; do
+for list in formats input-formats output-formats rom-sizes checksum-kinds info-keys exit-statuses; do
     [ -n "$("$pelrec" --list "$list")" ] || fail "pelrec --list $list gives nothing"
 done
 

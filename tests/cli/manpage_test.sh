@@ -50,6 +50,12 @@ while read -r line; do
     "$pelrec" "${words[@]}" --help >/dev/null 2>&1 ||
         fail "EXAMPLES: the command refuses '$command': $("$pelrec" "${words[@]}" --help 2>&1 >/dev/null)"
 done < <(grep -E '(^|[|] *)pelrec ' <<<"$examples")
+# Every format --from and --to take, each as the page sets it in bold, so that a
+# row of the format table is documented.
+for format in $("$pelrec" convert --help | grep -oE -- '--(from|to) FMT:\{[a-z,-]*\}' |
+    sed 's/.*{\(.*\)}/\1/' | tr ',' '\n' | sort -u); do
+    grep -qxE "\.BR? $format( ,)?" <<<"$source_text" || fail "format $format: not on the page"
+done
 
 # The exit statuses: the one list of --help, each once.
 page_statuses=$(sed -n '/^\.SH EXIT STATUS/,/^\.SH/{/^\.TP/{n;s/^\.B \([0-9]*\)$/\1/p}}' "$page")

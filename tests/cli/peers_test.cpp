@@ -154,6 +154,43 @@ const Job kJobs[] = {
      .peer = "objcopy -I binary -O ihex --change-addresses 0x08000000 app.bin theirs",
      .theirsAs = "-intel",
      .theirStart = 0x08000000},
+    // The memory formats: TI-TXT as srec_cat writes it, byte for byte; a
+    // Verilog memory of bytes as objcopy writes it (but for its CR LF); a MIF
+    // of a boot loader as srec_cat writes it.
+    {.name = "TiTxtAsSrecCatWritesIt",
+     .ours = "pelrec convert gaps.hex --to ti-txt -o ours",
+     .oursAs = "-ti-txt",
+     .peer = "srec_cat gaps.hex -intel -o theirs -ti-txt",
+     .theirsAs = "-ti-txt",
+     .sameBytes = true},
+    {.name = "TiTxtOfFlashAbove16Bits",
+     .ours = "pelrec convert nrf.hex --to ti-txt -o ours",
+     .oursAs = "-ti-txt",
+     .peer = "srec_cat nrf.hex -intel -o theirs -ti-txt",
+     .theirsAs = "-ti-txt"},
+    {.name = "TiTxtReadAsSrecCatReadsIt",
+     .ours = "srec_cat gaps.hex -intel -o in.txt -ti-txt && pelrec convert --from ti-txt in.txt "
+             "-o ours --to hex",
+     .oursAs = "-intel",
+     .peer = "cp gaps.hex theirs",
+     .theirsAs = "-intel"},
+    {.name = "VmemAsObjcopyWritesIt",
+     .ours = "pelrec convert nrf.hex --to vmem -o ours",
+     .oursAs = "-vmem",
+     .peer = "objcopy -I ihex -O verilog nrf.hex theirs",
+     .theirsAs = "-vmem"},
+    {.name = "VmemReadAsObjcopyWritesIt",
+     .ours = "objcopy -I ihex -O verilog stm32.hex in.vmem && pelrec convert in.vmem -o ours.mot "
+             "&& cp ours.mot ours",
+     .oursAs = "-motorola",
+     .peer = "srec_cat stm32.hex -intel -o theirs -motorola",
+     .theirsAs = "-motorola",
+     .theirStart = 0x08000195},
+    {.name = "MifAsSrecCatWritesIt",
+     .ours = "pelrec convert boot.bin --to mif -o ours",
+     .oursAs = "-mif",
+     .peer = "srec_cat boot.bin -binary -o theirs -mif 8",
+     .theirsAs = "-mif"},
 };
 
 // The lines of an S-record file but its header (S0) and count (S5, S6), which

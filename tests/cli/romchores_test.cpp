@@ -330,7 +330,8 @@ const Case kCases[] = {
     {.name = "ElfIsNoOutput",
      .line = "pelrec convert rom.hex --to elf -o out.elf",
      .status = 64,
-     .err = "pelrec: --to: elf not in {bin,hex,mot}\nRun pelrec --help for usage.\n"},
+     .err = "pelrec: --to: elf not in {bin,hex,mot,ti-txt,vmem,mif,coe,c-array}\nRun pelrec --help "
+            "for usage.\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Lines, RomChores, ::testing::ValuesIn(kCases), rowName);

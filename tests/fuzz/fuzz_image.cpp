@@ -133,6 +133,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     input.write(data + 1, size - 1);
     checkMemoryFormats(input, output, selector);
+    // The command's guess of the memory texts looks at any start of a file.
+    const std::string_view head(reinterpret_cast<const char*>(data + 1), size - 1);
+    static_cast<void>(looksLikeTiTxt(head));
+    static_cast<void>(looksLikeVmem(head));
     Image image;
     const Result result = build(image, input, format, options);
     require(oneOf(result, {kOk, kAddressError}), "building gave a result other than 0 or 5");

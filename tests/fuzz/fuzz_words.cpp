@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The command's words from outside: numbers as every numeric option and
-// @ADDR read them, --rom and --checksum texts, names of standard streams and
-// descriptors, file names as messages and JSON print them, and whole command
-// lines through the options' parser. Each parser takes only what it says it
-// takes, and every printed name is safe.
+// @ADDR read them, --rom, --checksum and --c-name texts, names of standard
+// streams and descriptors, file names as messages and JSON print them, and
+// whole command lines through the options' parser. Each parser takes only
+// what it says it takes, and every printed name is safe.
 #include "cli/flash.h"
 #include "cli/json.h"
 #include "cli/messages.h"
@@ -13,6 +13,7 @@
 #include "cli/swapandchecksum.h"
 #include "cli/verbs/sharedoptions.h"
 #include "harness.h"
+#include "image/carray.h"
 
 #include <CLI/CLI.hpp>
 
@@ -165,6 +166,29 @@ void checkPlaced(const std::string& text) {
             "a placed input that is not NAME@ADDR");
 }
 
+// --word-width: one of the four widths, whatever number spells it.
+void checkWordWidth(const std::string& text) {
+    const std::optional<std::uint32_t> width = cli::readNumber(text, cli::kWordWidthRange).value;
+    if (!width) return;
+    require(*width == 1 || *width == 2 || *width == 4 || *width == 8, "a word width of none");
+    require(cli::parseAddress(text) == width, "a width misread");
+}
+
+// --c-name and the name made of an output's file name: an identifier, which
+// making one again leaves as it is.
+void checkCName(const std::string& text) {
+    const std::string name = cIdentifier(text);
+    require(!name.empty() && std::isdigit(static_cast<unsigned char>(name[0])) == 0 &&
+                name[0] != '_' &&
+                std::all_of(name.begin(), name.end(),
+                            [](char c) {
+                                return c == '_' || (c >= '0' && c <= '9') ||
+                                       (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+                            }),
+            "a C name that is no identifier");
+    require(cIdentifier(name) == name, "a C name made again changed");
+}
+
 void checkDescriptor(const std::string& text) {
     const std::optional<int> fd = descriptorOf(text);
     if (!fd) return;
@@ -244,6 +268,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkChecksum(text);
     checkSpan(text);
     checkPlaced(text);
+    checkWordWidth(text);
+    checkCName(text);
     checkDescriptor(text);
     checkNames(text);
     checkCommandLine(text);
