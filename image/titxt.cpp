@@ -47,6 +47,12 @@ class Run {
     std::size_t line_ = 0;
 };
 
+// Four digits in the 16-bit space, at least six above it: whole bytes, as
+// srec_cat writes them and as readers that take the digits two by two need.
+int addressDigits(std::uint32_t address) {
+    return address <= 0xFFFF ? 4 : 6;
+}
+
 void warn(const BuildOptions& options, std::size_t line, Kind kind, std::string what) {
     if (options.diagnostics)
         options.diagnostics->report({line, Severity::Warning, kind, std::move(what)});
@@ -133,7 +139,7 @@ void writeTiTxt(const Image& image, OutFile& out) {
     for (const Range& range : image.ranges()) {
         char* p = out.reserve(16);
         *p++ = '@';
-        p = formatHex(p, range.first, 4);
+        p = formatHex(p, range.first, addressDigits(range.first));
         out.commit(out.lineEnd(p));
         for (std::size_t at = 0; at < range.size(); at += kBytesPerLine) {
             const std::size_t n = std::min<std::size_t>(kBytesPerLine, range.size() - at);

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // TI-TXT, as MSP430 tools and boot loaders read and write it: "@ADDR" lines
-// (hex) each followed by the bytes from that address on, as two hex digits
-// each, 16 a line, and "q" at the end. It holds no start address.
+// (hex: four digits, at least six above 0xFFFF) each followed by the bytes
+// from that address on, as two hex digits each, 16 a line, and "q" at the end.
+// It holds no start address.
 #ifndef PELREC_IMAGE_TITXT_H
 #define PELREC_IMAGE_TITXT_H
 

@@ -167,7 +167,17 @@ const Job kJobs[] = {
      .ours = "pelrec convert nrf.hex --to ti-txt -o ours",
      .oursAs = "-ti-txt",
      .peer = "srec_cat nrf.hex -intel -o theirs -ti-txt",
-     .theirsAs = "-ti-txt"},
+     .theirsAs = "-ti-txt",
+     .sameBytes = true},
+    // Addresses of 17 to 24 bits, as an MSP430's upper flash has them: six
+    // digits, the first at the 64 KiB line, the second at an odd one.
+    {.name = "TiTxtOfTwentyBitAddresses",
+     .ours = "pelrec merge boot.bin@0x10000 app.bin@0x12345 --to ti-txt -o ours",
+     .oursAs = "-ti-txt",
+     .peer = "srec_cat boot.bin -binary -offset 0x10000 app.bin -binary -offset 0x12345 "
+             "-o theirs -ti-txt",
+     .theirsAs = "-ti-txt",
+     .sameBytes = true},
     {.name = "TiTxtReadAsSrecCatReadsIt",
      .ours = "srec_cat gaps.hex -intel -o in.txt -ti-txt && pelrec convert --from ti-txt in.txt "
              "-o ours --to hex",

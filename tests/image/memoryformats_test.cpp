@@ -70,7 +70,7 @@ TEST(TiTxt, WritesSixteenBytesALineAndAnAddressAtEveryGap) {
               "@8000\n"
               "01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10\n"
               "11\n"
-              "@10000\n"
+              "@010000\n"
               "AB AC\n"
               "q\n");
 }
