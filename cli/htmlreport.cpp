@@ -54,7 +54,8 @@ int readOne(const HtmlReport& report, const std::string& path, ReadFile& file) {
     if (format == Format::Elf && !source->rereadable() && !source->hold(kMaxHeldStream))
         return kExitFile;
     DamageList damage;
-    InputOptions options{format, 0, {}, 0, false, true};
+    InputOptions options{format, format == Format::Binary ? report.base : 0, {}, 0, false, true};
+    options.sections = report.sections;
     options.damage = &damage;
     const InputRead read = readInput(*source, path, options, *file.image);
     // A text of damaged lines is still drawn, its damage listed.
@@ -68,7 +69,7 @@ int readOne(const HtmlReport& report, const std::string& path, ReadFile& file) {
     file.map.image = file.image.get();
     if (format == Format::Elf) file.map.sections = sectionsOf(*source, *file.image);
     file.map.damage = std::move(damage.list);
-    if (report.sums) file.map.sums = report.sums(*file.image);
+    if (report.sums) file.map.sums = report.sums(*file.image, format);
     return kExitOk;
 }
 

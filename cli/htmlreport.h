@@ -6,6 +6,7 @@
 
 #include "cli/flash.h"
 #include "formats/formats.h"
+#include "image/elfimage.h"
 #include "image/image.h"
 
 #include <cstdint>
@@ -23,8 +24,10 @@ struct HtmlReport {
     std::optional<std::uint64_t> romEnd;
     unsigned char fill = 0xFF;
     FlashSettings flash; // its regions drawn with how full each is
-    // The sums line as info prints it for an image; empty for none.
-    std::function<std::string(const Image&)> sums;
+    // The sums line as info prints it for an image read in that format.
+    std::function<std::string(const Image&, Format)> sums;
+    std::uint32_t base = 0;      // where a binary input's first byte lies
+    SectionChoice sections = {}; // an ELF input's sections read
 };
 
 // The exit status: a file that cannot be read, or no page written, is told.

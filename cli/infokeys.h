@@ -31,9 +31,14 @@ inline constexpr InfoKey kInfoKeys[] = {
     {"short_records"},
     {"overlaps"},
     {"rom_too_small"},
-    {"sum8"},
-    {"sum16"},
-    {"crc32", "these three where a ROM holds the data"},
+    {"sums", "of the binary convert writes; null where it writes none"},
+    {"first", nullptr, true},
+    {"last", nullptr, true},
+    {"fill", nullptr, true},
+    {"sum8", nullptr, true},
+    {"sum16", nullptr, true},
+    {"crc32", nullptr, true},
+    {"sums_reason", "why sums is null, else null"},
     {"flash", "with --flash"},
     {"first", nullptr, true},
     {"last", nullptr, true},
@@ -41,7 +46,7 @@ inline constexpr InfoKey kInfoKeys[] = {
 };
 
 // "file, format, records (count by type), ranges (first, last, bytes), ...,
-// flash (first, last, used; with --flash)".
+// sums (first, ..., crc32; of the binary ...), sums_reason (...), flash (...)".
 std::string infoKeysHelp();
 
 } // namespace pelrec::cli

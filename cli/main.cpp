@@ -61,7 +61,12 @@ int main(int argc, char** argv) {
     const Verb verbs[] = {addConvert(app), addMerge(app),    addSplit(app),
                           addJoin(app),    addCompare(app),  addInfo(app),
                           addCheck(app),   addChecksum(app), addDump(app)};
-    for (const Verb& verb : verbs) verb.command->footer(exitStatusReference());
+    // After what a verb's own footer says (the rule of its addresses), not
+    // the table each verb took over from the command's footer.
+    for (const Verb& verb : verbs) {
+        const std::string own = verb.command->get_footer();
+        verb.command->footer((own == app.get_footer() ? "" : own) + exitStatusReference());
+    }
     // Hidden: the completion and the tests read the command's lists from it.
     std::string list;
     app.add_option("--list", list)->check(CLI::IsMember(listNames()))->group("");

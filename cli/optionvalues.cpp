@@ -30,6 +30,17 @@ Radix radixOf(std::string_view text) {
     return {10, 0, "decimal"};
 }
 
+// A decimal address of more than one digit is told in hex too, as every
+// message about it says it: "134217728 (0x8000000)".
+bool toldInHex(std::string_view text, std::optional<std::uint64_t> value) {
+    return value && *value >= 10 && radixOf(text).base == 10;
+}
+
+std::string typedAddress(std::string_view text, std::optional<std::uint64_t> value) {
+    const std::string typed = escaped(std::string(text));
+    return toldInHex(text, value) ? typed + " (" + hexText(*value) + ")" : typed;
+}
+
 unsigned digitValue(char c) {
     const char lower = static_cast<char>(c | 0x20);
     if (c >= '0' && c <= '9') return static_cast<unsigned>(c - '0');
@@ -97,7 +108,8 @@ NumberRead readNumber(std::string_view text, const NumberRange& range) {
     if (bad != std::string_view::npos)
         return notANumber("'" + characterAt(digits, bad) + "' is not a " + radix.name + " digit");
     if (!value || !range.holds(*value))
-        return {std::nullopt, typed + " is out of range: " + range.told};
+        return {std::nullopt, (&range == &kAddressRange ? typedAddress(text, value) : typed) +
+                                  " is out of range: " + range.told};
     return {static_cast<std::uint32_t>(*value), ""};
 }
 
@@ -106,15 +118,23 @@ std::optional<std::uint32_t> parseAddress(std::string_view text) {
 }
 
 SpanRead readSpan(std::string_view text) {
-    const SpanRead notASpan{std::nullopt, escaped(std::string(text)) +
-                                              " is not FIRST-LAST, two addresses in order"};
+    const std::string notASpan = " is not FIRST-LAST, two addresses in order";
     const std::size_t dash = text.find('-');
-    if (dash == std::string_view::npos || dash == 0 || dash + 1 == text.size()) return notASpan;
+    if (dash == std::string_view::npos || dash == 0 || dash + 1 == text.size())
+        return {std::nullopt, escaped(std::string(text)) + notASpan};
     const NumberRead first = readNumber(text.substr(0, dash), kAddressRange);
     if (!first.value) return {std::nullopt, first.wrong};
     const NumberRead last = readNumber(text.substr(dash + 1), kAddressRange);
     if (!last.value) return {std::nullopt, last.wrong};
-    if (*first.value > *last.value) return notASpan;
+    if (*first.value > *last.value) {
+        const bool inDecimal = toldInHex(text.substr(0, dash), first.value) ||
+                               toldInHex(text.substr(dash + 1), last.value);
+        return {
+            std::nullopt,
+            escaped(std::string(text)) +
+                (inDecimal ? " (" + hexText(*first.value) + "-" + hexText(*last.value) + ")" : "") +
+                notASpan};
+    }
     return {Span{*first.value, *last.value}, ""};
 }
 

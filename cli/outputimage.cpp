@@ -189,9 +189,11 @@ std::optional<BinaryWindow> binaryWindow(const Image& image, const ConvertSettin
                                          Placement placement, WindowRefusal* why) {
     const std::uint32_t first = binaryFirstOf(s, placement);
     if (const std::optional<std::uint32_t> below = firstDataBelow(image, first)) {
-        *why = {*below, "data at " + hexText(std::uint64_t{*below} + placement.shift) +
-                            " lies below the binary's first byte " +
-                            hexText(std::uint64_t{first} + placement.shift)};
+        *why = {*below,
+                "data at " + hexText(std::uint64_t{*below} + placement.shift) +
+                    " lies below the binary's first byte " +
+                    hexText(std::uint64_t{first} + placement.shift),
+                "--crop keeps less, or a lower --base"};
         return std::nullopt;
     }
     const std::optional<Span> span = extent(image);
@@ -200,17 +202,21 @@ std::optional<BinaryWindow> binaryWindow(const Image& image, const ConvertSettin
         if (end <= s.rom)
             return BinaryWindow{first, s.noPad ? static_cast<std::uint32_t>(end) : s.rom};
         const std::uint32_t past = firstDataFrom(image, first + s.rom);
-        *why = {past, "data at " + hexText(std::uint64_t{past} + placement.shift) +
-                          " lies past the " + romText(s.rom) + " ROM"};
+        *why = {past,
+                "data at " + hexText(std::uint64_t{past} + placement.shift) + " lies past the " +
+                    romText(s.rom) + " ROM",
+                "a larger --rom, or --crop keeps less"};
         return std::nullopt;
     }
     if (const std::optional<std::uint32_t> rom = smallestRomFor(end))
         return BinaryWindow{first, s.noPad ? static_cast<std::uint32_t>(end) : *rom};
     const std::uint32_t past =
         firstDataFrom(image, static_cast<std::uint32_t>(first + kMaxBinaryBytes));
-    *why = {past, "data at " + hexText(std::uint64_t{past} + placement.shift) +
-                      " lies past 16 MiB, the most a binary output holds; " +
-                      (s.base ? "--crop keeps less" : "--crop or --base keeps less")};
+    *why = {past,
+            "data at " + hexText(std::uint64_t{past} + placement.shift) +
+                " lies past 16 MiB, the most a binary output holds; " +
+                (s.base ? "--crop keeps less" : "--crop or --base keeps less"),
+            ""};
     return std::nullopt;
 }
 
@@ -236,12 +242,18 @@ int fitTheFlash(Image& image, const ConvertSettings& s, const InputNames& names,
     return kExitOk;
 }
 
-bool fitsTheRom(const Image& image, const ConvertSettings& s, const std::string& name) {
+std::string tooLargeForTheRom(const Image& image, const ConvertSettings& s) {
     const std::optional<Span> span = extent(image);
-    if (s.rom == 0 || !span) return true;
+    if (s.rom == 0 || !span) return "";
     const std::uint64_t bytes = std::uint64_t{span->last} + 1 - s.base.value_or(0);
-    if (bytes <= s.rom) return true;
-    complain(name, 0, std::to_string(bytes) + " bytes do not fit the " + romText(s.rom) + " ROM");
+    if (bytes <= s.rom) return "";
+    return std::to_string(bytes) + " bytes do not fit the " + romText(s.rom) + " ROM";
+}
+
+bool fitsTheRom(const Image& image, const ConvertSettings& s, const std::string& name) {
+    const std::string why = tooLargeForTheRom(image, s);
+    if (why.empty()) return true;
+    complain(name, 0, why);
     return false;
 }
 

@@ -50,6 +50,7 @@ struct BinaryWindow {
 struct WindowRefusal {
     std::uint32_t at = 0; // the data byte it names, whose file and line go before it
     std::string what;
+    std::string give; // what to give instead, where what does not say it
 };
 std::optional<BinaryWindow> binaryWindow(const Image& image, const ConvertSettings& settings,
                                          Placement placement, WindowRefusal* why);
@@ -65,7 +66,9 @@ int fitTheFlash(Image& image, const ConvertSettings& settings, const InputNames&
                 const Placement& placement);
 
 // A binary input is held to a ROM named for it (--rom), as the library's
-// conversion holds it; false, and told, when it is larger.
+// conversion holds it: why not, when it is larger; "" when it fits.
+std::string tooLargeForTheRom(const Image& image, const ConvertSettings& settings);
+// The same, told under name: false when it is larger.
 bool fitsTheRom(const Image& image, const ConvertSettings& settings, const std::string& name);
 
 // The S-record type an output's name asks for: 1 for .s19, 2 for .s28, 3 for

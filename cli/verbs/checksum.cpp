@@ -46,7 +46,6 @@ Verb addChecksum(CLI::App& app) {
                    "Every checksum by name, with its parameters, its other names and its check "
                    "value over \"123456789\"; give the name, with -le or -be, to --checksum")
         ->required();
-    verb->footer(exitStatusHelp());
     // The flag lives as long as the verb that parses into it.
     return {verb, [list] { return *list ? listChecksums() : kExitUsage; },
             [] { return std::vector<std::string>{}; }};

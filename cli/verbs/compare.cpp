@@ -110,6 +110,7 @@ Verb addCompare(CLI::App& app) {
         "compare", "Compare the images of A and B at their own addresses: nothing said when "
                    "every address agrees, else where they differ and status 4. A byte one holds "
                    "and the other not differs, and so do start addresses.");
+    sayTheAddressRule(*compare);
     addByte(*compare, "--fill", settings->fill,
             "Count a byte a file does not hold as this value, 0x00 to 0xFF (a chip's erased "
             "state); without it such a byte is a difference");

@@ -155,6 +155,7 @@ Verb addConvert(CLI::App& app) {
     const auto settings = std::make_shared<ConvertSettings>();
     CLI::App* convert = app.add_subcommand(
         "convert", "Convert each INPUT into another format, keeping every address.");
+    sayTheAddressRule(*convert);
     addInputOptions(*convert, *settings);
     addOutputOptions(*convert, *settings);
     addSwapAndChecksum(*convert, *settings);

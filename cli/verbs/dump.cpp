@@ -59,7 +59,6 @@ Verb addDump(CLI::App& app) {
     dump->add_option("FILE", settings->file, "File; - is standard input")
         ->required()
         ->type_name("");
-    dump->footer(exitStatusHelp());
     return {dump, [settings] { return dumpFile(*settings); },
             [settings] { return std::vector<std::string>{settings->file}; }};
 }

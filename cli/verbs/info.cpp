@@ -26,16 +26,14 @@ namespace pelrec::cli {
 namespace {
 
 struct InfoSettings {
-    std::optional<Format> from;
+    // --from and the ELF sections read; --base, --crop, --rom, --fill and
+    // --no-pad: the binary output the sums are of, as convert takes them;
+    // --flash, --write-size and --erased.
+    ConvertSettings window;
     bool json = false;
     bool html = false;
-    std::string output;    // the page's, with --html
-    std::uint32_t rom = 0; // the sums: the binary output's ROM, 0 as convert chooses it
-    std::optional<unsigned char> fill;
-    FlashSettings flash;
+    std::string output; // the page's, with --html
     std::vector<std::string> files;
-
-    unsigned char fillValue() const { return fill.value_or(flash.erasedValue()); }
 };
 
 // "00" ... for Intel types; "S0" ... "S9" for S-records, and "SA" and the like
@@ -68,6 +66,16 @@ std::uint64_t totalBytes(const Image& image) {
     return total;
 }
 
+// The sums of the binary output convert writes with the same window options,
+// over its bytes (in the input's own addresses); else why convert writes none.
+struct BinarySums {
+    std::optional<Sums> sums;
+    std::uint32_t first = 0;
+    std::uint32_t last = 0;
+    unsigned char fill = 0xFF;
+    std::string none; // why there are no sums
+};
+
 // What info shows of one input, all from its one read: the records and the
 // damage as the read tallied them, the ranges and the start address from the
 // image it built.
@@ -75,15 +83,28 @@ struct Shown {
     const std::string& name;
     const InputRead& read;
     const Image& image;
-    std::optional<Sums> sums;
+    BinarySums sums;
     const Image& written; // as the flash is written: padded to --write-size
     const FlashSettings& flash;
 };
 
-// "sums: sum8 0x00, sum16 0x0000, crc32 0x00000000"
-std::string sumsLine(const Sums& sums) {
-    return "sums: sum8 " + hexText(sums.sum8, 2) + ", sum16 " + hexText(sums.sum16, 4) +
-           ", crc32 " + hexText(sums.crc32, 8);
+// "sums over 0x0-0x3FFF, gaps 0xFF: sum8 0x00, sum16 0x0000, crc32 0x00000000",
+// or "sums: none, ..." and why.
+std::string sumsLine(const BinarySums& binary) {
+    if (!binary.sums) return "sums: none, as convert writes no binary: " + binary.none;
+    const Sums& sums = *binary.sums;
+    return "sums over " + hexText(binary.first) + "-" + hexText(binary.last) + ", gaps " +
+           hexText(binary.fill, 2) + ": sum8 " + hexText(sums.sum8, 2) + ", sum16 " +
+           hexText(sums.sum16, 4) + ", crc32 " + hexText(sums.crc32, 8);
+}
+
+std::string sumsJson(const BinarySums& binary) {
+    if (!binary.sums) return "\"sums\":null,\"sums_reason\":" + jsonString(binary.none);
+    const Sums& sums = *binary.sums;
+    return "\"sums\":{\"first\":" + std::to_string(binary.first) +
+           ",\"last\":" + std::to_string(binary.last) + ",\"fill\":" + std::to_string(binary.fill) +
+           ",\"sum8\":" + std::to_string(sums.sum8) + ",\"sum16\":" + std::to_string(sums.sum16) +
+           ",\"crc32\":" + std::to_string(sums.crc32) + "},\"sums_reason\":null";
 }
 
 void printText(const Shown& shown) {
@@ -108,7 +129,7 @@ void printText(const Shown& shown) {
                 "\n  skipped lines: " + std::to_string(damage.notRecords) +
                 "\n  short records: " + std::to_string(damage.shortRecords) +
                 "\n  overlaps: " + std::to_string(damage.overlaps) + "\n";
-    if (shown.sums) text += "  " + sumsLine(*shown.sums) + "\n";
+    text += "  " + sumsLine(shown.sums) + "\n";
     std::string small;
     for (const char* size : tooSmall(shown.image))
         small += std::string(small.empty() ? "" : " ") + size;
@@ -148,11 +169,7 @@ void printJson(const Shown& shown) {
         json += std::string(first ? "\"" : ",\"") + size + "\"";
         first = false;
     }
-    json += "]";
-    if (shown.sums)
-        json += ",\"sum8\":" + std::to_string(shown.sums->sum8) +
-                ",\"sum16\":" + std::to_string(shown.sums->sum16) +
-                ",\"crc32\":" + std::to_string(shown.sums->crc32);
+    json += "]," + sumsJson(shown.sums);
     if (!shown.flash.regions.empty()) {
         json += ",\"flash\":[";
         for (const Span& region : shown.flash.regions)
@@ -166,40 +183,71 @@ void printJson(const Shown& shown) {
     print(json);
 }
 
-// The sums of the binary output convert would write: the ROM given, else the
-// smallest that holds the data; nothing where no ROM does.
-std::optional<Sums> sumsFor(const Image& image, const InfoSettings& settings) {
+// The sums of the binary convert writes from this input with the window
+// options, its refusals checked in the order it makes them. The image holds
+// the input at its own addresses (a binary one at the base).
+BinarySums sumsFor(const Image& read, Format format, const ConvertSettings& s) {
+    BinarySums binary;
+    binary.fill = s.fillValue();
+    const std::uint32_t base = s.base.value_or(0);
+    std::optional<Image> cropped;
+    if (!s.crops.empty()) {
+        cropped = read;
+        cropped->crop(s.crops);
+    }
+    const Image& image = cropped ? *cropped : read;
     const std::optional<Span> span = extent(image);
-    const std::uint64_t end = span ? std::uint64_t{span->last} + 1 : 0;
-    const std::optional<std::uint32_t> rom =
-        settings.rom != 0 ? std::optional<std::uint32_t>(settings.rom) : smallestRomFor(end);
-    if (!rom || end > *rom) return std::nullopt;
-    return sumsOf(image, 0, *rom, settings.fillValue());
+    const std::optional<std::uint32_t> start = read.start();
+    if (format != Format::Binary && span && span->first < base)
+        binary.none = "data at " + hexText(span->first) + " lies below the base " + hexText(base) +
+                      "; --crop keeps less, or a lower --base";
+    else if (format != Format::Binary && start && *start < base)
+        binary.none = "start address " + hexText(*start) + " lies below the base " + hexText(base);
+    else if (!span)
+        binary.none = s.crops.empty() ? "holds no data" : "holds no data inside the --crop";
+    else if (format == Format::Binary)
+        binary.none = tooLargeForTheRom(image, s);
+    if (!binary.none.empty()) return binary;
+    WindowRefusal why;
+    const std::optional<BinaryWindow> window = binaryWindow(image, s, {0, base}, &why);
+    if (!window) {
+        binary.none = why.what + (why.give.empty() ? "" : "; " + why.give);
+        return binary;
+    }
+    binary.first = window->first;
+    binary.last = static_cast<std::uint32_t>(std::uint64_t{window->first} + window->size - 1);
+    binary.sums = sumsOf(image, window->first, window->size, binary.fill);
+    return binary;
 }
 
 // Reads one input once, through its format's reader into an image and a tally,
 // and shows what it holds. Its damage is counted, not told. A text in which no
-// record is read is shown too: its lines are what info is asked about.
+// record is read is shown too: its lines are what info is asked about. A
+// binary input lies at the base, as convert places it; the crop is the sums'.
 int showFile(const std::string& path, const InfoSettings& settings) {
     std::optional<Source> source = Source::open(path);
     if (!source) return kExitFile;
+    const ConvertSettings& window = settings.window;
+    const Format format = formatOf(*source, path, window.from);
+    const std::uint32_t base = format == Format::Binary ? window.base.value_or(0) : 0;
     Image image;
-    const InputRead read = readInput(*source, path, {settings.from, 0, {}, 0, false, true}, image);
+    const InputRead read = readInput(
+        *source, path, {format, base, {}, 0, false, true, nullptr, window.sections}, image);
     const bool noRecord = read.status == kExitDamage && ofRecords(read.format) && read.records == 0;
     if (read.status != kExitOk && !noRecord) return read.status;
+    const FlashSettings& flash = window.flash;
     Image written;
-    if (settings.flash.writeSize) {
+    if (flash.writeSize) {
         written = image;
-        padToWriteSize(written, *settings.flash.writeSize, settings.fillValue());
+        padToWriteSize(written, *flash.writeSize, window.fillValue());
     }
-    const Shown shown{source->name(),
-                      read,
-                      image,
-                      sumsFor(image, settings),
-                      settings.flash.writeSize ? written : image,
-                      settings.flash};
+    Shown shown{source->name(), read, image, {}, flash.writeSize ? written : image, flash};
+    if (noRecord)
+        shown.sums.none = std::string("holds no record, read as ") + formatInfo(format).title;
+    else
+        shown.sums = sumsFor(shown.written, format, window);
     (settings.json ? printJson : printText)(shown);
-    const std::optional<OutsideFlash> outside = outsideFlash(image, settings.flash.regions);
+    const std::optional<OutsideFlash> outside = outsideFlash(image, settings.window.flash.regions);
     if (!outside) return kExitOk;
     complainAt(image, outside->at, {source->name()}, outsideText(*outside));
     return kExitAddress;
@@ -207,13 +255,15 @@ int showFile(const std::string& path, const InfoSettings& settings) {
 
 // The memory map page of one file, or of two side by side.
 int infoPage(const InfoSettings& settings) {
-    HtmlReport report{settings.from, settings.files, settings.output, {}, 0xFF, {}, {}};
-    if (settings.rom != 0) report.romEnd = settings.rom;
-    report.fill = settings.fillValue();
-    report.flash = settings.flash;
-    report.sums = [&settings](const Image& image) {
-        const std::optional<Sums> sums = sumsFor(image, settings);
-        return sums ? sumsLine(*sums) : std::string();
+    const ConvertSettings& window = settings.window;
+    HtmlReport report{window.from, settings.files, settings.output, {}, 0xFF, {}, {}};
+    if (window.rom != 0) report.romEnd = window.rom;
+    report.fill = window.fillValue();
+    report.flash = window.flash;
+    report.base = window.base.value_or(0);
+    report.sections = window.sections;
+    report.sums = [&window](const Image& image, Format format) {
+        return sumsLine(sumsFor(image, format, window));
     };
     return writeHtmlReport(report);
 }
@@ -236,7 +286,8 @@ Verb addInfo(CLI::App& app) {
     const auto settings = std::make_shared<InfoSettings>();
     CLI::App* infoVerb =
         app.add_subcommand("info", "Show each FILE's format, records, address ranges and damage.");
-    addFromOption(*infoVerb, settings->from);
+    sayTheAddressRule(*infoVerb);
+    addReadOptions(*infoVerb, settings->window);
     infoVerb->add_flag("--json", settings->json, "One JSON object per file: " + infoKeysHelp());
     infoVerb
         ->add_flag("--html", settings->html,
@@ -247,13 +298,14 @@ Verb addInfo(CLI::App& app) {
     infoVerb
         ->add_option("-o,--output", settings->output, "The page of --html; - is standard output")
         ->type_name("OUTPUT");
-    addRom(*infoVerb, settings->rom,
-           "For the sums: the ROM of a binary output, " + romNames() +
+    CLI::App& sums = optionGroup(*infoVerb, "Sums (of the binary convert writes)");
+    addRom(sums, settings->window.rom,
+           "The ROM of the binary output, " + romNames() +
                "; default the smallest that holds the data, as convert chooses it");
-    addByte(*infoVerb, "--fill", settings->fill,
-            "For the sums: the value of the bytes no record sets, 0x00 to 0xFF; default "
-            "--erased's, 0xFF");
-    addFlashOptions(*infoVerb, settings->flash);
+    addByte(sums, "--fill", settings->window.fill,
+            "The value of the bytes no record sets, 0x00 to 0xFF; default --erased's, 0xFF");
+    addNoPad(sums, settings->window.noPad);
+    addFlashOptions(*infoVerb, settings->window.flash);
     infoVerb->add_option("FILE", settings->files, "Files; - is standard input")
         ->required()
         ->type_name("");

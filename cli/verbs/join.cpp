@@ -68,6 +68,7 @@ Verb addJoin(CLI::App& app) {
     CLI::App* join = app.add_subcommand(
         "join", "Interleave byte lanes, one INPUT per lane in lane order, into one image "
                 "written to OUTPUT (split's reverse).");
+    sayTheAddressRule(*join);
     addLaneOptions(*join, settings->lanes, settings->width,
                    "Number of lanes, 2 or 4; default the number of INPUTs");
     addOutputOptions(*join, settings->convert);

@@ -15,20 +15,27 @@
 #include "formats/hextext.h"
 
 #include <memory>
+#include <vector>
 
 namespace pelrec::cli {
 namespace {
 
 // Where two inputs give one byte different values, under --overlap error.
-int tellConflicts(const Image& image, const InputNames& names) {
+// Two binaries that both lie at the base without @ADDR are most likely meant
+// to lie apart: the hint says how.
+int tellConflicts(const Image& image, const InputNames& names, const std::vector<bool>& atBase) {
     std::size_t told = 0;
     for (const Conflict& c : image.conflicts()) {
         if (c.withinInput()) continue;
         if (++told > 10) continue;
+        const bool bothAtBase = atBase[c.later.file] && atBase[c.earlier.file];
         complain(names[c.later.file], c.later.line,
                  hexText(c.first) + "-" + hexText(c.last) + " already set by " +
                      escaped(names[c.earlier.file]) +
-                     (c.earlier.line != 0 ? ":" + std::to_string(c.earlier.line) : ""));
+                     (c.earlier.line != 0 ? ":" + std::to_string(c.earlier.line) : "") +
+                     (bothAtBase ? "; both are binaries at the base: " +
+                                       escaped(names[c.later.file]) + "@ADDR places one at ADDR"
+                                 : ""));
     }
     if (told > 10) complain("", 0, std::to_string(told) + " conflicts in all");
     return told == 0 ? kExitOk : kExitConflict;
@@ -70,6 +77,9 @@ int mergeFiles(const ConvertSettings& settings) {
     for (std::size_t i = 0; i < sources.size(); ++i)
         if (formats[i] != Format::Binary) textBytes += sources[i].size();
     reserveForText(image, textBytes);
+    std::vector<bool> atBase;
+    for (std::size_t i = 0; i < sources.size(); ++i)
+        atBase.push_back(formats[i] == Format::Binary && !inputs[i].at);
     for (std::size_t i = 0; i < sources.size(); ++i) {
         // Every input at its own addresses: a binary one at its @ADDR, else at
         // the base; a text input's as it gives them.
@@ -89,7 +99,7 @@ int mergeFiles(const ConvertSettings& settings) {
         if (read.status != kExitOk) return read.status;
     }
     if (settings.overlap == Overlap::Error)
-        if (const int conflict = tellConflicts(image, names)) return conflict;
+        if (const int conflict = tellConflicts(image, names, atBase)) return conflict;
     if (settings.start) image.setStart(*settings.start);
     // One space for all inputs; a binary output starts at the base.
     const Placement placement{0, settings.base.value_or(0)};
@@ -107,6 +117,7 @@ Verb addMerge(CLI::App& app) {
     const auto settings = std::make_shared<ConvertSettings>();
     CLI::App* merge = app.add_subcommand(
         "merge", "Read the INPUTs in order into one image and write it to OUTPUT.");
+    sayTheAddressRule(*merge);
     addInputOptions(*merge, *settings);
     addOutputOptions(*merge, *settings);
     addSwapAndChecksum(*merge, *settings);

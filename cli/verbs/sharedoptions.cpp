@@ -124,19 +124,33 @@ void addFrom(CLI::App& group, std::optional<Format>& from) {
 
 } // namespace
 
-void addInputOptions(CLI::App& verb, ConvertSettings& settings) {
+namespace {
+
+// --from, --base and --crop, in the group Input it returns.
+CLI::App& addPlacement(CLI::App& verb, ConvertSettings& settings) {
     CLI::App& input = optionGroup(verb, "Input");
     addFrom(input, settings.from);
     addAddress(input, "--base", settings.base,
-               "Address of a binary image's first byte: taken off every address of a text input, "
-               "added to every offset of a binary input");
+               "Address of a binary image's first byte: where a binary input lies, and where a "
+               "binary output starts. Every other address is the input's own");
     addCrop(input, settings.crops,
-            "Keep only the data from FIRST to LAST (inclusive, as the input gives the addresses, "
-            "before --base); may be given more than once");
+            "Keep only the data from FIRST to LAST (inclusive, in the input's own addresses); "
+            "may be given more than once");
+    return input;
+}
+
+} // namespace
+
+void addInputOptions(CLI::App& verb, ConvertSettings& settings) {
+    CLI::App& input = addPlacement(verb, settings);
     input.add_flag("--strict", settings.strict,
                    "Refuse a text input with a wrong checksum, a line that is not a record, a "
                    "short record or bytes set twice, before writing anything");
     addSections(input, settings.sections);
+}
+
+void addReadOptions(CLI::App& verb, ConvertSettings& settings) {
+    addSections(addPlacement(verb, settings), settings.sections);
 }
 
 void addFromOption(CLI::App& verb, std::optional<Format>& from) {
@@ -212,6 +226,12 @@ void addSections(CLI::App& verb, SectionChoice& sections) {
                     "may be given more than once")
         ->type_name("NAME")
         ->allow_extra_args(false);
+}
+
+void sayTheAddressRule(CLI::App& verb) {
+    verb.footer(
+        "Every address you type (--crop, --checksum's, --start, NAME@ADDR) is in the "
+        "input's own address space; --base only says where a binary's first byte lies.\n\n");
 }
 
 void addWordOptions(CLI::App& verb, ConvertSettings& settings) {

@@ -46,13 +46,17 @@ void addNoPad(CLI::App& group, bool& noPad);
 // The groups, each added whole to the verbs that take it.
 // Input: --from, --base, --crop, --strict (convert, merge, split).
 void addInputOptions(CLI::App& verb, ConvertSettings& settings);
-// Input: --from alone (info, check).
+// Input: --from, --base, --crop and the ELF sections, without --strict (info).
+void addReadOptions(CLI::App& verb, ConvertSettings& settings);
+// Input: --from alone (check).
 void addFromOption(CLI::App& verb, std::optional<Format>& from);
 // Output: --to, --rom, --fill, --start, --record-type, --record-bytes
 // (convert, merge, join).
 void addOutputOptions(CLI::App& verb, ConvertSettings& settings);
 // Swap and checksum: --swap, --checksum (convert, merge).
 void addSwapAndChecksum(CLI::App& verb, ConvertSettings& settings);
+// The one rule of every address a verb takes, said in its --help's footer.
+void sayTheAddressRule(CLI::App& verb);
 // Lanes: --lanes N and --width W (split, join).
 void addLaneOptions(CLI::App& verb, int& lanes, int& width, const std::string& lanesHelp);
 // Flash: --flash FIRST-LAST (more than once), and with sizes --write-size N

@@ -89,6 +89,7 @@ Verb addSplit(CLI::App& app) {
     CLI::App* split = app.add_subcommand(
         "split", "Write INPUT as byte lanes, one OUTPUT per lane: even and odd ROMs of a 16-bit "
                  "bus, or four of a 32-bit one.");
+    sayTheAddressRule(*split);
     addLaneOptions(*split, settings->shape.lanes, settings->shape.width,
                    "Number of lanes N, 2 or 4; default 2. The byte at offset o from --base goes "
                    "to lane (o / W) mod N, at (o / (W * N)) * W + o mod W");

@@ -156,6 +156,8 @@ const Case kCases[] = {
      .out = "out.mot: Motorola S-records\n  records: S3 x1, S7 x1\n  start: none\n"
             "  0x8000000-0x8000007  8 bytes\n  total: 8 bytes\n  wrong checksums: 0\n"
             "  skipped lines: 0\n  short records: 0\n  overlaps: 0\n"
+            "  sums: none, as convert writes no binary: data at 0x8000000 lies past 16 MiB, the "
+            "most a binary output holds; --crop or --base keeps less\n"
             "  ROM too small: 16k 32k 64k 128k 256k 512k 1024k 2M 4M 8M 16M\n",
      .files = files(),
      .check = "srec_cat near.mot -fill 0xFF -within near.mot -range-padding 8 -o want.mot && "
@@ -209,6 +211,8 @@ const Case kCases[] = {
             "  0x8000003-0x8000007  5 bytes\n  0x8000011-0x8000013  3 bytes\n"
             "  0x8000040-0x8000040  1 bytes\n  total: 9 bytes\n  wrong checksums: 0\n"
             "  skipped lines: 0\n  short records: 0\n  overlaps: 0\n"
+            "  sums: none, as convert writes no binary: data at 0x8000000 lies past 16 MiB, the "
+            "most a binary output holds; --crop or --base keeps less\n"
             "  ROM too small: 16k 32k 64k 128k 256k 512k 1024k 2M 4M 8M 16M\n"
             "  flash 0x8000000-0x800001F: 32 of 32 bytes used (100%)\n"
             "  flash 0x8000020-0x80000FF: 16 of 224 bytes used (7%)\n",

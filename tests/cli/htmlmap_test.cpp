@@ -171,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "a.mot b.mot",
                  {{"a.mot", sRecords({{0x100, kEight}})}, {"b.mot", sRecords({{0x100, kEight}})}},
                  {"range 0x100 0x107"},
-                 {"the same", "a.mot: sums: sum8 0x"}},
+                 {"the same", "a.mot: sums over 0x0-0x3FFF, gaps 0xFF: sum8 0x"}},
         PageCase{
             "OneByteDiffers",
             "a.mot b.mot",

@@ -76,7 +76,8 @@ const Case kCases[] = {
      .line = "pelrec info -",
      .input = kSevenVmem,
      .out = "standard input: Verilog memory\n  start: none\n  0x00100-0x00106  7 bytes\n"
-            "  total: 7 bytes\n  sums: sum8 0x23, sum16 0xB923, crc32 0x464774F6\n"
+            "  total: 7 bytes\n  sums over 0x0-0x3FFF, gaps 0xFF: sum8 0x23, sum16 0xB923, crc32 "
+            "0x464774F6\n"
             "  ROM too small: none\n"},
     {.name = "VmemOfWordsLittleEndian",
      .line = "pelrec convert --word-width 2 --word-order le in.hex -o -  --to vmem",

@@ -42,7 +42,7 @@ const Case kCases[] = {
             "  short records: 0\n"
             "  overlaps: 0\n"
             // The 128 KiB binary convert writes, as Python sums it.
-            "  sums: sum8 0x96, sum16 0xEC96, crc32 0x814300F0\n"
+            "  sums over 0x0-0x1FFFF, gaps 0xFF: sum8 0x96, sum16 0xEC96, crc32 0x814300F0\n"
             "  ROM too small: 16k 32k 64k\n"},
     // info counts an input's damage in its summary and does not also tell it
     // on standard error: not the warnings convert shows, nor their count past
@@ -59,7 +59,7 @@ const Case kCases[] = {
             "  skipped lines: 1\n"
             "  short records: 1\n"
             "  overlaps: 0\n"
-            "  sums: sum8 0x68, sum16 0xAD68, crc32 0x75FC6DFD\n"
+            "  sums over 0x0-0x3FFF, gaps 0xFF: sum8 0x68, sum16 0xAD68, crc32 0x75FC6DFD\n"
             "  ROM too small: none\n"},
     {.name = "InfoCountsMoreDamageThanConvertShows",
      .line = "pelrec info many.hex",
@@ -72,7 +72,7 @@ const Case kCases[] = {
             "  skipped lines: 3\n"
             "  short records: 1\n"
             "  overlaps: 1\n"
-            "  sums: sum8 0x87, sum16 0xBE87, crc32 0x29779440\n"
+            "  sums over 0x0-0x3FFF, gaps 0xFF: sum8 0x87, sum16 0xBE87, crc32 0x29779440\n"
             "  ROM too small: none\n",
      .files = {{"many.hex",
                 ":0100000042BE\n:0100010042BC\nx\ny\nz\n:01000200\n:0100000043BC\n:00000001FF\n"}}},
@@ -86,14 +86,16 @@ const Case kCases[] = {
             "  skipped lines: 2\n"
             "  short records: 0\n"
             "  overlaps: 0\n"
-            "  sums: sum8 0x00, sum16 0xC000, crc32 0x690B37D3\n"
+            // convert writes no binary of it: no sums, and why.
+            "  sums: none, as convert writes no binary: holds no record, read as Intel HEX\n"
             "  ROM too small: none\n"},
     {.name = "InfoAsJsonCountsDamageInSRecordsWithoutTellingIt",
      .line = "pelrec info --json damaged.s19",
      .out = "{\"file\":\"damaged.s19\",\"format\":\"mot\",\"records\":{\"S0\":1,\"S1\":2,\"S9\":1},"
             "\"ranges\":[{\"first\":0,\"last\":3,\"bytes\":4}],\"start\":null,\"total\":4,"
             "\"wrong_checksums\":1,\"skipped_lines\":0,\"short_records\":1,\"overlaps\":0,"
-            "\"rom_too_small\":[],\"sum8\":14,\"sum16\":48142,\"crc32\":4191502347}\n",
+            "\"rom_too_small\":[],\"sums\":{\"first\":0,\"last\":16383,\"fill\":255,\"sum8\":14,"
+            "\"sum16\":48142,\"crc32\":4191502347},\"sums_reason\":null}\n",
      .files = {{"damaged.s19",
                 "S00600004844521B\nS107000001020304EF\nS1070000010203\nS9030000FC\n"}}},
     {.name = "MissingFileIsToldAndTheRestGoOn",

@@ -249,16 +249,17 @@ const Case kCases[] = {
 #undef FOUR_AT
     // --- info --------------------------------------------------------------------------
     {.name = "InfoSums",
-     .line = "pelrec info rom.hex | grep '^  sums:' >sums.txt",
+     .line = "pelrec info rom.hex | grep '^  sums' >sums.txt",
      .check = "python3 -c \"import zlib, sys; d = open('rom.bin', 'rb').read(); sys.exit(open("
-              "'sums.txt').read() != '  sums: sum8 0x%02X, sum16 "
+              "'sums.txt').read() != '  sums over 0x0-0xFFFF, gaps 0xFF: sum8 0x%02X, sum16 "
               "0x%04X, crc32 0x%08X\\n' % "
               "(sum(d) % 256, sum(d) % 65536, zlib.crc32(d)))\""},
     {.name = "InfoSumsAsJson",
      .line = "pelrec info --json --rom 128k --fill 0 rom.hex >info.json",
      .check = "python3 -c \"import zlib, sys, json; d = open('rom.bin', 'rb').read() + bytes("
-              "65536); j = json.load(open('info.json')); sys.exit((j['sum8'], j['sum16'], "
-              "j['crc32']) != (sum(d) % 256, sum(d) % 65536, zlib.crc32(d)))\""},
+              "65536); s = json.load(open('info.json'))['sums']; sys.exit((s['first'], s['last'], "
+              "s['fill'], s['sum8'], s['sum16'], s['crc32']) != (0, 131071, 0, sum(d) % 256, "
+              "sum(d) % 65536, zlib.crc32(d)))\""},
     // --- ELF input ---------------------------------------------------------------------
     {.name = "ElfOnlyASection",
      .line = "pelrec convert --only-section .text arm.elf -o t.hex",
