@@ -62,7 +62,17 @@ void checkNumber(const std::string& text) {
         require(read.value.has_value() == read.wrong.empty(), "a number both read and refused");
         if (!read.value) {
             const std::string typed = cli::escaped(text);
-            const bool outOfRange = read.wrong == typed + " is out of range: " + range->told;
+            // An address too large is echoed in hex too: "4294967296 (0x100000000)".
+            const std::string tail = std::string(" is out of range: ") + range->told;
+            const bool endsSo =
+                read.wrong.size() >= tail.size() &&
+                read.wrong.compare(read.wrong.size() - tail.size(), tail.size(), tail) == 0;
+            const std::string head =
+                endsSo ? read.wrong.substr(0, read.wrong.size() - tail.size()) : "";
+            const bool outOfRange =
+                endsSo &&
+                (head == typed || (range == &cli::kAddressRange &&
+                                   head.rfind(typed + " (0x", 0) == 0 && head.back() == ')'));
             const std::string notANumberPrefix = typed + " is not a number: ";
             const bool notANumber =
                 read.wrong.compare(0, notANumberPrefix.size(), notANumberPrefix) == 0;
