@@ -12,6 +12,7 @@
 #include "cli/romsizes.h"
 #include "cli/source.h"
 #include "cli/standardoutput.h"
+#include "cli/swapandchecksum.h"
 #include "cli/verbs/sharedoptions.h"
 #include "cli/verbs/verbs.h"
 #include "formats/hextext.h"
@@ -30,6 +31,7 @@ struct InfoSettings {
     // --no-pad: the binary output the sums are of, as convert takes them;
     // --flash, --write-size and --erased.
     ConvertSettings window;
+    std::vector<ChecksumAlgorithm> checksums; // --checksum NAME, over the sums' bytes
     bool json = false;
     bool html = false;
     std::string output; // the page's, with --html
@@ -74,6 +76,14 @@ struct BinarySums {
     std::uint32_t last = 0;
     unsigned char fill = 0xFF;
     std::string none; // why there are no sums
+    // Each --checksum NAME over the same bytes: its value, else why none.
+    struct Named {
+        std::string name;
+        std::optional<std::uint64_t> value;
+        std::string none;
+        int bytes = 1;
+    };
+    std::vector<Named> named;
 };
 
 // What info shows of one input, all from its one read: the records and the
@@ -130,6 +140,9 @@ void printText(const Shown& shown) {
                 "\n  short records: " + std::to_string(damage.shortRecords) +
                 "\n  overlaps: " + std::to_string(damage.overlaps) + "\n";
     text += "  " + sumsLine(shown.sums) + "\n";
+    for (const BinarySums::Named& n : shown.sums.named)
+        text += "  " + n.name + ": " +
+                (n.value ? hexText(*n.value, 2 * n.bytes) : "none, " + n.none) + "\n";
     std::string small;
     for (const char* size : tooSmall(shown.image))
         small += std::string(small.empty() ? "" : " ") + size;
@@ -170,6 +183,14 @@ void printJson(const Shown& shown) {
         first = false;
     }
     json += "]," + sumsJson(shown.sums);
+    if (!shown.sums.named.empty()) {
+        json += ",\"checksums\":[";
+        for (const BinarySums::Named& n : shown.sums.named)
+            json += std::string(&n == &shown.sums.named.front() ? "" : ",") +
+                    "{\"name\":" + jsonString(n.name) +
+                    ",\"value\":" + (n.value ? std::to_string(*n.value) : "null") + "}";
+        json += "]";
+    }
     if (!shown.flash.regions.empty()) {
         json += ",\"flash\":[";
         for (const Span& region : shown.flash.regions)
@@ -186,7 +207,8 @@ void printJson(const Shown& shown) {
 // The sums of the binary convert writes from this input with the window
 // options, its refusals checked in the order it makes them. The image holds
 // the input at its own addresses (a binary one at the base).
-BinarySums sumsFor(const Image& read, Format format, const ConvertSettings& s) {
+BinarySums sumsFor(const Image& read, Format format, const ConvertSettings& s,
+                   const std::vector<ChecksumAlgorithm>& checksums = {}) {
     BinarySums binary;
     binary.fill = s.fillValue();
     const std::uint32_t base = s.base.value_or(0);
@@ -217,6 +239,16 @@ BinarySums sumsFor(const Image& read, Format format, const ConvertSettings& s) {
     binary.first = window->first;
     binary.last = static_cast<std::uint32_t>(std::uint64_t{window->first} + window->size - 1);
     binary.sums = sumsOf(image, window->first, window->size, binary.fill);
+    for (const ChecksumAlgorithm& algorithm : checksums) {
+        BinarySums::Named& n = binary.named.emplace_back();
+        n.name = algorithm.name;
+        n.bytes = algorithm.bytes();
+        if (window->size % static_cast<std::uint64_t>(algorithm.unit()) != 0)
+            n.none = std::to_string(window->size) + " bytes are not whole " +
+                     std::to_string(8 * algorithm.unit()) + "-bit words";
+        else
+            n.value = checksumOver(image, algorithm, window->first, window->size, binary.fill);
+    }
     return binary;
 }
 
@@ -245,7 +277,12 @@ int showFile(const std::string& path, const InfoSettings& settings) {
     if (noRecord)
         shown.sums.none = std::string("holds no record, read as ") + formatInfo(format).title;
     else
-        shown.sums = sumsFor(shown.written, format, window);
+        shown.sums = sumsFor(shown.written, format, window, settings.checksums);
+    // Where there are no sums, the sums line says why for the named ones too.
+    if (!shown.sums.sums)
+        for (const ChecksumAlgorithm& algorithm : settings.checksums)
+            shown.sums.named.push_back(
+                {algorithm.name, std::nullopt, "as there are no sums", algorithm.bytes()});
     (settings.json ? printJson : printText)(shown);
     const std::optional<OutsideFlash> outside = outsideFlash(image, settings.window.flash.regions);
     if (!outside) return kExitOk;
@@ -305,6 +342,23 @@ Verb addInfo(CLI::App& app) {
     addByte(sums, "--fill", settings->window.fill,
             "The value of the bytes no record sets, 0x00 to 0xFF; default --erased's, 0xFF");
     addNoPad(sums, settings->window.noPad);
+    sums.add_option_function<std::vector<std::string>>(
+            "--checksum",
+            [settings](const std::vector<std::string>& names) {
+                for (const std::string& name : names)
+                    settings->checksums.push_back(*parseChecksumName(name, nullptr));
+            },
+            "Also a checksum of the same bytes, by its NAME: " + checksumKindNames() +
+                ", any CRC of the catalogue by name or alias (pelrec checksum --list) or "
+                "crc:width=...,poly=...; may be given more than once")
+        ->check(CLI::Validator(
+            [](std::string& name) {
+                std::string why;
+                return parseChecksumName(name, &why) ? std::string() : why;
+            },
+            ""))
+        ->type_name("NAME")
+        ->allow_extra_args(false);
     addFlashOptions(*infoVerb, settings->window.flash);
     infoVerb->add_option("FILE", settings->files, "Files; - is standard input")
         ->required()

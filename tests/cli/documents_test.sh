@@ -60,7 +60,7 @@ names_all exit-statuses "the manual page's EXIT STATUS" "$(page_section 'EXIT ST
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 printf ':020010000102EB\n:00000001FF\n' >"$dir/a.hex"
-printed=$("$pelrec" info --json --flash 0x0-0xFFFF "$dir/a.hex" | /usr/bin/python3 -c '
+printed=$("$pelrec" info --json --flash 0x0-0xFFFF --checksum crc-16/modbus "$dir/a.hex" | /usr/bin/python3 -c '
 import json, sys
 def keys(value, under):
     if isinstance(value, dict):

@@ -98,6 +98,29 @@ const Case kCases[] = {
             "\"sum16\":48142,\"crc32\":4191502347},\"sums_reason\":null}\n",
      .files = {{"damaged.s19",
                 "S00600004844521B\nS107000001020304EF\nS1070000010203\nS9030000FC\n"}}},
+    // Each --checksum NAME over the bytes the sums are of: here "123456789",
+    // whose values are the catalogue's check values; a kind of whole 32-bit
+    // words says why it has none, and a file without sums gives none.
+    {.name = "InfoNamesChecksumsOverTheSumsBytes",
+     .line = "pelrec info --no-pad --checksum CRC-16/MODBUS --checksum crc-16/ccitt-false "
+             "--checksum stm32-crc --checksum adler32 --checksum sum8-neg check.bin && "
+             "pelrec info --checksum crc32 --json notes.hex",
+     .out = "check.bin: binary\n"
+            "  0x00000-0x00008  9 bytes\n"
+            "  total: 9 bytes\n"
+            "  sums over 0x0-0x8, gaps 0xFF: sum8 0xDD, sum16 0x01DD, crc32 0xCBF43926\n"
+            "  CRC-16/MODBUS: 0x4B37\n"
+            "  CRC-16/IBM-3740: 0x29B1\n"
+            "  stm32-crc: none, 9 bytes are not whole 32-bit words\n"
+            "  adler32: 0x091E01DE\n"
+            "  sum8-neg: 0x23\n"
+            "  ROM too small: none\n"
+            "{\"file\":\"notes.hex\",\"format\":\"hex\",\"records\":{},\"ranges\":[],"
+            "\"start\":null,\"total\":0,\"wrong_checksums\":0,\"skipped_lines\":2,"
+            "\"short_records\":0,\"overlaps\":0,\"rom_too_small\":[],\"sums\":null,"
+            "\"sums_reason\":\"holds no record, read as Intel HEX\","
+            "\"checksums\":[{\"name\":\"crc32\",\"value\":null}]}\n",
+     .files = {{"check.bin", "123456789"}}},
     {.name = "MissingFileIsToldAndTheRestGoOn",
      .line = "pelrec info nothing.hex pattern40.hex",
      .status = 1,

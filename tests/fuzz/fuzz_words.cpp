@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The command's words from outside: numbers as every numeric option and
-// @ADDR read them, --rom, --checksum and --c-name texts, names of standard
-// streams and descriptors, file names as messages and JSON print them, and
-// whole command lines through the options' parser. Each parser takes only
-// what it says it takes, and every printed name is safe.
+// @ADDR read them, --rom, --checksum (KIND@ADDR, and info's NAME) and --c-name
+// texts, names of standard streams and descriptors, file names as messages and
+// JSON print them, and whole command lines through the options' parser. Each
+// parser takes only what it says it takes, and every printed name is safe.
 #include "cli/flash.h"
 #include "cli/json.h"
 #include "cli/messages.h"
@@ -146,6 +146,21 @@ void checkChecksum(const std::string& text) {
     require(bytes == 1 || ordered, "a checksum of several bytes in no order");
 }
 
+// info's --checksum NAME: read or refused with a reason; a name read is the
+// same kind again by the name it is shown under, and one of 1 to 8 bytes.
+void checkChecksumName(const std::string& text) {
+    std::string why;
+    const std::optional<ChecksumAlgorithm> algorithm = cli::parseChecksumName(text, &why);
+    if (!algorithm) {
+        require(!why.empty(), "a checksum name refused without a reason");
+        return;
+    }
+    require(algorithm->bytes() >= 1 && algorithm->bytes() <= 8, "a checksum of no width");
+    const std::optional<ChecksumAlgorithm> again = cli::parseChecksumName(algorithm->name, nullptr);
+    require(again && again->kind == algorithm->kind && again->bits == algorithm->bits,
+            "a checksum's shown name is another kind");
+}
+
 // --crop's FIRST-LAST: two addresses in order, and nothing else.
 void checkSpan(const std::string& text) {
     const std::optional<Span> span = cli::parseSpan(text);
@@ -276,6 +291,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkNumber(text);
     checkRom(text);
     checkChecksum(text);
+    checkChecksumName(text);
     checkSpan(text);
     checkPlaced(text);
     checkWordWidth(text);
