@@ -199,6 +199,44 @@ code { font-family: monospace; font-size: .95em; }
 </style>
 )";
 
+// One file's cell of a row: what it holds there, or that it holds nothing
+// there while the other file does; its start address where it lies in the row;
+// the first file's bytes set twice.
+std::string blockCell(const Row& row, const MapFile& f, const MapFile& a, const MapFile* b,
+                      bool holds) {
+    const std::uint64_t size = row.last - row.first + 1;
+    const bool gap = row.kind == "gap" || !holds;
+    std::string cell = "<td class=\"block " + (gap ? std::string("gap") : row.kind) + "\">";
+    if (row.kind == "gap") {
+        cell += bytesText(size) + " not set";
+    } else if (!holds) {
+        cell += "not in " + escaped(f.name);
+    } else if (row.kind == "folded") {
+        cell += std::to_string(row.count) + " ranges folded, " + hexText(row.first) + "-" +
+                hexText(row.last);
+    } else {
+        cell += bytesText(size);
+        if (row.kind == "differs") cell += ", differs first at " + hexText(*row.firstDifference);
+        if (row.kind == "only-a") cell += ", only in " + escaped(a.name);
+        if (row.kind == "only-b" && b) cell += ", only in " + escaped(b->name);
+        cell += "<br>CRC-32 " + crcOf(*f.image, row);
+        const std::string section = sectionOf(f, row.first);
+        if (!section.empty()) cell += "<br>section " + escaped(section);
+    }
+    if (f.image->start()) {
+        const std::uint64_t s = *f.image->start();
+        if (s >= row.first && s <= row.last)
+            cell += "<br><span class=\"start\"" + attributes("start", s, s) + ">start " +
+                    hexText(s) + (b ? " (" + escaped(f.name) + ")" : "") + "</span>";
+    }
+    if (&f == &a)
+        for (const Conflict& c : a.image->conflicts())
+            if (c.first <= row.last && c.last >= row.first)
+                cell += "<br><span class=\"damage\"" + attributes("damage", c.first, c.last) +
+                        ">set twice: " + hexText(c.first) + "-" + hexText(c.last) + "</span>";
+    return cell + "</td>";
+}
+
 } // namespace
 
 std::string htmlMap(const MapFile& a, const MapFile* b, const MapSettings& settings) {
@@ -248,7 +286,11 @@ std::string htmlMap(const MapFile& a, const MapFile* b, const MapSettings& setti
     }
     page += "</ul>\n";
 
-    page += "<table class=\"map\">\n<tbody class=\"page\">\n";
+    page += "<table class=\"map\">\n";
+    if (b)
+        page += "<thead><tr><th>addresses</th><th>" + escaped(a.name) + "</th><th>" +
+                escaped(b->name) + "</th><th></th></tr></thead>\n";
+    page += "<tbody class=\"page\">\n";
     std::size_t onPage = 0;
     for (const Row& row : rows) {
         if (onPage == settings.rowsPerPage) {
@@ -256,7 +298,6 @@ std::string htmlMap(const MapFile& a, const MapFile* b, const MapSettings& setti
             onPage = 0;
         }
         ++onPage;
-        const std::uint64_t size = row.last - row.first + 1;
         page += "<tr" + attributes(row.kind, row.first, row.last) +
                 (row.firstDifference ? " data-difference=\"" + hexText(*row.firstDifference) + "\""
                                      : "") +
@@ -264,35 +305,13 @@ std::string htmlMap(const MapFile& a, const MapFile* b, const MapSettings& setti
                 " style=\"height:" + std::to_string(heightOf(row)) + "px\">";
         page +=
             "<td class=\"address\">" + hexText(row.first) + "<br>" + hexText(row.last) + "</td>";
-        page += "<td class=\"block " + row.kind + "\">";
-        if (row.kind == "gap") {
-            page += bytesText(size) + " not set";
-        } else if (row.kind == "folded") {
-            page += std::to_string(row.count) + " ranges folded, " + hexText(row.first) + "-" +
-                    hexText(row.last);
+        if (b) {
+            // Side by side: each file's column on the one scale of addresses.
+            page += blockCell(row, a, a, b, row.kind != "only-b");
+            page += blockCell(row, *b, a, b, row.kind != "only-a");
         } else {
-            page += bytesText(size);
-            if (row.kind == "differs")
-                page += ", differs first at " + hexText(*row.firstDifference);
-            if (row.kind == "only-a") page += ", only in " + escaped(a.name);
-            if (row.kind == "only-b") page += ", only in " + escaped(b->name);
-            const Image& image = row.kind == "only-b" ? *b->image : *a.image;
-            page += "<br>CRC-32 " + crcOf(image, row);
-            const std::string section = sectionOf(row.kind == "only-b" ? *b : a, row.first);
-            if (!section.empty()) page += "<br>section " + escaped(section);
+            page += blockCell(row, a, a, nullptr, true);
         }
-        for (const MapFile* f : {&a, b}) {
-            if (!f || !f->image->start()) continue;
-            const std::uint64_t s = *f->image->start();
-            if (s >= row.first && s <= row.last)
-                page += "<br><span class=\"start\"" + attributes("start", s, s) + ">start " +
-                        hexText(s) + (b ? " (" + escaped(f->name) + ")" : "") + "</span>";
-        }
-        for (const Conflict& c : a.image->conflicts())
-            if (c.first <= row.last && c.last >= row.first)
-                page += "<br><span class=\"damage\"" + attributes("damage", c.first, c.last) +
-                        ">set twice: " + hexText(c.first) + "-" + hexText(c.last) + "</span>";
-        page += "</td>";
         if (row.kind != "gap" && row.kind != "folded" && row.kind != "only-b")
             page += "<td><code>pelrec convert --crop " + hexText(row.first) + "-" +
                     hexText(row.last) + " " + escaped(shellWord(a.name)) + " -o " +

@@ -8,7 +8,7 @@
 # where the picture goes (docs/map.png is the README's).
 set -euo pipefail
 pelrec=$(realpath "$1")
-out=$(realpath "$2")
+out=$(realpath -m "$2")
 png=$(realpath -m "${3:-$out/map.png}")
 mkdir -p "$out" "$(dirname "$png")"
 work=$(mktemp -d)
